@@ -1,0 +1,28 @@
+// File access for every program. The DOS side maps these onto INT 21h
+// handle calls; the host side onto POSIX calls (or the simulated DOS).
+#pragma once
+#include <stdint.h>
+
+namespace platform {
+
+using FileHandle = int;
+constexpr FileHandle invalidFile = -1;
+
+// Opens an existing file for reading.
+FileHandle openFile(const char* name);
+// Creates a file, or empties one that exists, for writing.
+FileHandle createFile(const char* name);
+// Both return the bytes transferred, or -1 on an error. DOS moves at most
+// 65,535 bytes per call; the DOS side splits larger counts itself.
+int32_t readFile(FileHandle file, void* buffer, uint32_t count);
+int32_t writeFile(FileHandle file, const void* buffer, uint32_t count);
+// Moves to an absolute offset from the start of the file.
+bool seekFile(FileHandle file, uint32_t offset);
+bool closeFile(FileHandle file);
+bool removeFile(const char* name);
+// Renames over nothing: the target must not exist.
+bool renameFile(const char* from, const char* to);
+// True when both names reach one and the same existing file.
+bool sameFile(const char* first, const char* second);
+
+}  // namespace platform

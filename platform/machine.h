@@ -1,0 +1,64 @@
+// The machine seam: everything the engine and the configurator do to the
+// PC beyond files and the console. The DOS side implements it with segment
+// registers and real instructions (platform/dos/), the host side with the
+// simulated PC (platform/host/).
+#pragma once
+#include <stdint.h>
+
+namespace platform {
+
+// A real-mode address as the interrupt vector table stores it: offset in
+// the low word, segment in the high word.
+struct FarPointer {
+    uint16_t offset;
+    uint16_t segment;
+};
+static_assert(sizeof(FarPointer) == 4, "vector table entries are 4 bytes");
+
+constexpr uint16_t carryFlag = 0x0001;
+constexpr uint16_t zeroFlag = 0x0040;
+constexpr uint16_t interruptFlag = 0x0200;
+
+// Registers passed to and from a software interrupt, and the frame an
+// interrupt entry hands to its C++ handler. The DOS entry stubs lay the
+// frame out in this order; change both together.
+struct Registers {
+    uint16_t ax, bx, cx, dx, si, di, bp, ds, es, flags;
+};
+static_assert(sizeof(Registers) == 20, "the DOS entry stubs push this layout");
+
+inline uint8_t highByte(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+inline uint8_t lowByte(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+inline uint16_t makeWord(uint8_t high, uint8_t low) { return static_cast<uint16_t>((high << 8) | low); }
+
+// Far memory: the BIOS data area, video memory, the vector table and DOS
+// memory blocks all lie outside the program's own segment.
+uint8_t readFarByte(uint16_t segment, uint16_t offset);
+uint16_t readFarWord(uint16_t segment, uint16_t offset);
+void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value);
+void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value);
+void copyFromFar(void* target, uint16_t segment, uint16_t offset, uint16_t count);
+void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
+// The segment of the program's own data, so that a buffer of ours can be
+// handed to DOS or the BIOS as segment:offset.
+uint16_t dataSegment();
+uint16_t nearOffset(const void* pointer);
+
+// INT n with the given registers; the results come back in the same set.
+void callInterrupt(uint8_t number, Registers& registers);
+// Calls a saved vector as INT does (flags pushed, far call), for chaining.
+void callVector(FarPointer vector, Registers& registers);
+
+uint8_t readPort(uint16_t port);
+void writePort(uint16_t port, uint8_t value);
+
+void disableInterrupts();
+void enableInterrupts();
+// Enables interrupts and waits for the next one (sti; hlt). On the host the
+// simulated machine delivers its next scripted event here.
+void idleWait();
+
+FarPointer getVector(uint8_t number);
+void setVector(uint8_t number, FarPointer handler);
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#include "platform/console.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace platform {
+
+void writeConsole(const char* text, uint32_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(1, text, length);
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<uint32_t>(written);
+    }
+}
+
+void writeConsoleText(const char* text) { writeConsole(text, static_cast<uint32_t>(strlen(text))); }
+
+void exitProgram(int code) { ::exit(code); }
+
+}  // namespace platform
