@@ -1,0 +1,30 @@
+// The key-name table: the vocabulary of the macro listing. Each row binds a
+// BIOS key word (or an event kind and its default value) to its name.
+#pragma once
+#include <stdint.h>
+
+struct KeyNameRow {
+    uint8_t scanCode;   // scan code, or the event kind for a keyword
+    uint8_t character;  // character code, or the keyword's default value
+    const char* name;
+};
+
+// 632 rows and the end row (both codes 0, empty name). Order matters: every
+// lookup takes the first row that matches.
+extern const KeyNameRow KeyNameTable[];
+constexpr uint16_t keyNameRowCount = 632;
+constexpr uint16_t longestKeyName = 24;
+
+enum class NameComparison : uint8_t {
+    Exact,            // one-character tokens: "a" and "A" are different keys
+    IgnoringCase,     // bracketed tokens: letters A to Z match either case
+};
+
+// The name of the first row carrying both codes, or nullptr. The code word
+// 0000h finds the end row and so yields the empty name.
+const char* lookupKeyName(uint8_t character, uint8_t scanCode);
+
+// The codes of the first row named by the token (which need not be
+// zero-terminated and may hold any byte). False when no row has the name.
+bool lookupKeyCode(const char* token, uint16_t length, NameComparison comparison, uint8_t& scanCode,
+                   uint8_t& character);

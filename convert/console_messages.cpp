@@ -1,0 +1,14 @@
+#include "convert/console_messages.h"
+
+#include "common/text_format.h"
+#include "platform/console.h"
+
+void printMessage(const char* format, ...) {
+    // Long enough for a file name and a whole listing line.
+    static char message[1400];
+    va_list arguments;
+    va_start(arguments, format);
+    uint32_t length = formatTextList(message, sizeof(message), format, arguments);
+    va_end(arguments);
+    platform::writeConsole(message, length);
+}

@@ -1,0 +1,295 @@
+#include "convert/listing_compiler.h"
+
+#include "common/macro_file.h"
+#include "common/text.h"
+#include "convert/buffered_file.h"
+#include "convert/console_messages.h"
+#include "convert/file_names.h"
+#include "convert/listing_tokens.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr uint16_t macroLineKeyColumn = 6;  // the caret stands under the key part
+constexpr uint8_t longestRun = 255;
+
+struct PendingRun {
+    uint16_t word;
+    uint8_t count;
+};
+
+struct CompilerState {
+    InputFile text;
+    OutputFile macros;
+    MacroHeader header;
+    bool macroBegun;
+    bool inBody;
+    uint16_t events[mostMacroEvents];
+    uint16_t eventCount;
+    bool tooManyEvents;
+    PendingRun run;
+    uint32_t lineNumber;
+    uint32_t macroLineNumber;
+    uint32_t storeBytes;
+    char line[longestListingLine + 1];
+    uint16_t lineLength;
+};
+
+CompilerState state;
+
+void appendEvent(uint16_t word) {
+    if (state.eventCount == mostMacroEvents) {
+        state.tooManyEvents = true;
+        return;
+    }
+    state.events[state.eventCount++] = word;
+}
+
+void flushRun() {
+    PendingRun& run = state.run;
+    if (run.count >= 3) {
+        appendEvent(eventWord(RepeatEvent, run.count));
+        appendEvent(run.word);
+    } else {
+        for (uint8_t i = 0; i < run.count; ++i) appendEvent(run.word);
+    }
+    run.count = 0;
+}
+
+void closeMacro() {
+    flushRun();
+    state.header.eventCount = state.eventCount;
+    uint8_t bytes[macroHeaderBytes] = {state.header.scanCode, state.header.character, state.header.shiftMask,
+                                       static_cast<uint8_t>(state.eventCount & 0xFF),
+                                       static_cast<uint8_t>(state.eventCount >> 8)};
+    writeBytes(state.macros, bytes, macroHeaderBytes);
+    for (uint16_t i = 0; i < state.eventCount; ++i) {
+        uint8_t word[2] = {static_cast<uint8_t>(state.events[i] & 0xFF), static_cast<uint8_t>(state.events[i] >> 8)};
+        writeBytes(state.macros, word, 2);
+    }
+    state.storeBytes += macroHeaderBytes + 2u * state.eventCount;
+}
+
+// The message, the whole line as read and a caret under the column.
+void reportLineError(const char* message, uint16_t caretColumn) {
+    printMessage(message, state.lineNumber);
+    printMessage("\n");
+    platform::writeConsole(state.line, state.lineLength);
+    printMessage("\n");
+    for (uint16_t i = 0; i < caretColumn; ++i) printMessage(" ");
+    printMessage("^\n");
+}
+
+const char* const keyDefinitionIncorrect = "Key definition incorrect on line %d.";
+
+bool compileMacroLine() {
+    if (state.macroBegun) closeMacro();
+    state.header = MacroHeader{0, 0, 0, 0};
+    for (uint16_t at = macroLineKeyColumn; at < state.lineLength;) {
+        ListingToken token;
+        if (!readListingToken(state.line, state.lineLength, at, token)) {
+            reportLineError(keyDefinitionIncorrect, macroLineKeyColumn);
+            return false;
+        }
+        if (token.kind == ShiftStateEvent) {
+            state.header.shiftMask |= token.value;
+        } else {
+            state.header.scanCode = token.kind;
+            state.header.character = token.value;
+        }
+    }
+    if (state.header.scanCode == 0 && state.header.character == 0) {
+        reportLineError("No key definition for Macro on line %d.", macroLineKeyColumn);
+        return false;
+    }
+    state.eventCount = 0;
+    state.run.count = 0;
+    state.macroBegun = true;
+    state.inBody = true;
+    state.macroLineNumber = state.lineNumber;
+    return true;
+}
+
+bool compileBodyLine() {
+    uint16_t at = 0;
+    while (at < state.lineLength) {
+        ListingToken token;
+        if (!readListingToken(state.line, state.lineLength, at, token)) {
+            reportLineError(keyDefinitionIncorrect, token.start);
+            return false;
+        }
+        if (token.kind > highestKeyScanCode) flushRun();
+        if (token.kind == ShiftStateEvent) {
+            // A row of shift keywords becomes one word; it never spans lines.
+            uint8_t flags = token.value;
+            bool more = false;
+            while (at < state.lineLength) {
+                if (!readListingToken(state.line, state.lineLength, at, token)) {
+                    reportLineError(keyDefinitionIncorrect, token.start);
+                    return false;
+                }
+                if (token.kind != ShiftStateEvent) {
+                    more = true;
+                    break;
+                }
+                flags |= token.value;
+            }
+            appendEvent(eventWord(ShiftStateEvent, flags));
+            if (!more) break;
+        }
+        if (token.kind == MatchScreenEvent) {
+            static MatchScreenText match;
+            if (!readMatchScreenText(state.line, state.lineLength, at, match)) {
+                reportLineError(keyDefinitionIncorrect, token.start);
+                return false;
+            }
+            appendEvent(eventWord(MatchScreenEvent, match.length));
+            appendEvent(eventWord(match.column, match.row));
+            for (uint16_t i = 0; i < match.length; i += 2) {
+                uint8_t second = i + 1 < match.length ? static_cast<uint8_t>(match.text[i + 1]) : 0;
+                appendEvent(eventWord(second, static_cast<uint8_t>(match.text[i])));
+            }
+            continue;
+        }
+        uint16_t word = eventWord(token.kind, token.value);
+        if (state.run.count > 0 && state.run.word == word && state.run.count < longestRun) {
+            ++state.run.count;
+        } else {
+            flushRun();
+            state.run = PendingRun{word, 1};
+        }
+    }
+    return true;
+}
+
+enum class LineRead { Line, TooLong, EndOfText };
+
+// A DOS text file: carriage returns dropped, a line feed ends a line, Ctrl-Z
+// ends the text.
+LineRead readLine() {
+    constexpr int endOfFileMark = 0x1A;
+    state.lineLength = 0;
+    bool any = false;
+    for (;;) {
+        int byte = readByte(state.text);
+        if (byte < 0 || byte == endOfFileMark) {
+            if (byte == endOfFileMark) state.text.ended = true, state.text.next = state.text.filled;
+            return any ? LineRead::Line : LineRead::EndOfText;
+        }
+        any = true;
+        if (byte == '\n') return LineRead::Line;
+        if (byte == '\r') continue;
+        if (state.lineLength == longestListingLine) return LineRead::TooLong;
+        state.line[state.lineLength++] = static_cast<char>(byte);
+    }
+}
+
+// Compiles the whole text; false after an error (already reported).
+bool compileText() {
+    for (;;) {
+        LineRead read = readLine();
+        if (read == LineRead::EndOfText) break;
+        ++state.lineNumber;
+        if (read == LineRead::TooLong) {
+            printMessage("Line %d is longer than 1023 characters.\n", state.lineNumber);
+            return false;
+        }
+        bool compiled = true;
+        if (state.lineLength >= 6 && sameIgnoringCase(state.line, "macro:", 6)) {
+            compiled = compileMacroLine();
+        } else if (state.lineLength >= 8 && sameIgnoringCase(state.line, "endmacro", 8)) {
+            state.inBody = false;
+        } else if (state.inBody) {
+            compiled = compileBodyLine();
+        }
+        if (!compiled) return false;
+        if (state.tooManyEvents) break;
+    }
+    if (state.macroBegun) closeMacro();
+    if (state.tooManyEvents) {
+        printMessage("Macro on line %d has more than 16383 events.\n", state.macroLineNumber);
+        return false;
+    }
+    return true;
+}
+
+bool finishMacroFile() {
+    static const uint8_t terminator[macroHeaderBytes] = {0, 0, 0, 0, 0};
+    writeBytes(state.macros, terminator, macroHeaderBytes);
+    state.storeBytes += macroHeaderBytes;
+    if (state.storeBytes > largestStoreBytes) {
+        printMessage("\nThe macro file would require %lu bytes of memory, more than the %u the engine can hold.\n",
+                     static_cast<unsigned long>(state.storeBytes), static_cast<unsigned>(largestStoreBytes));
+        return false;
+    }
+    printMessage("\nThe macro file will require %lu bytes of memory.\n", static_cast<unsigned long>(state.storeBytes));
+    StoreParagraphs paragraphs = storeParagraphsFor(state.storeBytes);
+    static const uint8_t fill[paragraphBytes] = {};
+    writeBytes(state.macros, fill, paragraphs.fillBytes);
+    MacroFileHeader header;
+    fillMacroFileHeader(header, paragraphs.storeParagraphs);
+    seekOutput(state.macros, 0);
+    writeBytes(state.macros, &header, sizeof(header));
+    return true;
+}
+
+void resetState() {
+    state.macroBegun = state.inBody = state.tooManyEvents = false;
+    state.eventCount = 0;
+    state.run.count = 0;
+    state.lineNumber = state.macroLineNumber = 0;
+    state.storeBytes = 0;
+}
+
+// A side name that is not the text file itself.
+bool chooseSideName(const char* textName, const char* macroName, char* side) {
+    if (!sideFileName(macroName, side, fileNameCapacity)) return false;
+    uint32_t last = textLength(side) - 1;
+    static const char marks[] = {'$', '1', '2'};
+    for (char mark : marks) {
+        side[last] = mark;
+        if (!platform::sameFile(side, textName)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int compileListingFile(const char* textName, const char* macroName) {
+    resetState();
+    if (!openInput(state.text, textName)) {
+        printMessage("Text file [%s] not found.\n", textName);
+        return 1;
+    }
+    // Creating the macro file would empty the very text about to be read.
+    if (platform::sameFile(textName, macroName)) {
+        printMessage("Macro file [%s] is the text file itself.\n", macroName);
+        closeInput(state.text);
+        return 1;
+    }
+    static char sideName[fileNameCapacity];
+    if (!chooseSideName(textName, macroName, sideName) || !createOutput(state.macros, sideName)) {
+        printMessage("Macro file [%s] could not be created.\n", macroName);
+        closeInput(state.text);
+        return 1;
+    }
+    seekOutput(state.macros, sizeof(MacroFileHeader));
+    bool compiled = compileText() && finishMacroFile();
+    closeInput(state.text);
+    bool written = closeOutput(state.macros);
+    if (!compiled) {
+        platform::removeFile(sideName);
+        return 1;
+    }
+    if (!written) {
+        platform::removeFile(sideName);
+        printMessage("Macro file [%s] could not be written.\n", macroName);
+        return 1;
+    }
+    platform::removeFile(macroName);
+    if (!platform::renameFile(sideName, macroName)) {
+        printMessage("Macro file [%s] could not be created.\n", macroName);
+        return 1;
+    }
+    return 0;
+}

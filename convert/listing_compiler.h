@@ -1,0 +1,12 @@
+// txt2kvn's work: a listing (or a text typed by hand) compiled into a macro
+// file, runs of equal keys packed, the engine's memory need reported.
+#pragma once
+
+constexpr unsigned longestListingLine = 1023;
+constexpr unsigned mostMacroEvents = 16383;
+
+// Compiles textName into macroName, printing every message. The macro file
+// is written beside its final name and put in place only when the compile
+// succeeded, so an error never destroys a macro file that stood there.
+// Returns the exit status: 0 on success, 1 after any error.
+int compileListingFile(const char* textName, const char* macroName);

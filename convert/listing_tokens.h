@@ -1,0 +1,28 @@
+// Tokens of the listing text: one-character keys, "<<", bracketed names with
+// their number suffixes, and the match-screen keyword's position and text.
+#pragma once
+#include <stdint.h>
+
+#include "common/macro_file.h"
+
+struct ListingToken {
+    uint8_t kind;    // the row's scan code: a key's scan code or an event kind
+    uint8_t value;   // the row's character, or the number after a colon
+    uint16_t start;  // column of its first character, for the caret
+};
+
+// Reads the token at column `at` and moves past it. False when its name is
+// in no row or is longer than any name.
+bool readListingToken(const char* line, uint16_t length, uint16_t& at, ListingToken& token);
+
+struct MatchScreenText {
+    uint8_t row;     // from 0, as the file holds it
+    uint8_t column;  // from 0
+    uint8_t length;
+    char text[longestMatchText];
+};
+
+// Reads ":row,column,text>" behind a match-screen keyword. False when the
+// colon is missing, a number is out of range or not followed by ",", the
+// text is empty, longer than 255 characters or has no closing ">".
+bool readMatchScreenText(const char* line, uint16_t length, uint16_t& at, MatchScreenText& match);
