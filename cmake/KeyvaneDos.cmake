@@ -1,0 +1,132 @@
+# The DOS toolchain: g++ in -m16 mode, GNU ld with platform/dos/link.ld and
+# tools/mz_writer. CMake's own compiler setup stays the host's; the DOS
+# objects are built with custom commands, one per source.
+#
+#   keyvane_dos_program(NAME SOURCES file... STACK bytes [OUTPUT_DIRECTORY dir])
+#       builds dir/NAME.EXE (default dir: build/dos) from the sources and
+#       the DOS runtime; the target is dos_<name in lower case>.
+#   keyvane_dos_compile_check(TARGET FOLDERS folder...)
+#       compiles every .cpp under the folders with the DOS flags and checks
+#       that no object needs a compiler helper the runtime lacks.
+
+# The DOS build needs GCC even when the host build uses clang (fuzzing):
+# -m16 code generation and these flags are GCC's.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KEYVANE_DOS_CXX_DEFAULT ${CMAKE_CXX_COMPILER})
+else()
+  find_program(KEYVANE_DOS_CXX_DEFAULT NAMES g++ REQUIRED)
+endif()
+set(KEYVANE_DOS_CXX ${KEYVANE_DOS_CXX_DEFAULT} CACHE FILEPATH "g++ used for the DOS programs")
+find_program(KEYVANE_DOS_LD NAMES ld.bfd ld REQUIRED)
+find_program(KEYVANE_DOS_NM NAMES nm REQUIRED)
+
+set(KEYVANE_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
+set(KEYVANE_DOS_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/platform/dos)
+set(KEYVANE_DOS_LINKER_SCRIPT ${KEYVANE_DOS_RUNTIME_DIR}/link.ld)
+
+set(KEYVANE_DOS_CXX_FLAGS
+  -m16                              # 386 code with operand-size prefixes: runs in real mode
+  -march=i386                       # no instruction newer than the 386
+  -Os                               # size first: code, data and stack share one 64 KiB segment
+  -ffreestanding                    # no hosted C library; the runtime supplies the few functions used
+  -fno-exceptions                   # no unwinder in real mode
+  -fno-rtti                         # no typeinfo tables: nothing uses them, they cost bytes
+  -nostdlib                         # the host's libraries are protected-mode code
+  -fno-pic                          # absolute 16-bit offsets inside our segment, no GOT
+  -fno-pie                          # the image is loaded at a fixed offset, 100h
+  -fno-asynchronous-unwind-tables   # no .eh_frame: dead bytes in a flat image
+  -fno-threadsafe-statics           # a local static would call __cxa_guard_acquire
+  -mpreferred-stack-boundary=2      # 4-byte stack alignment: frames about 40% smaller than with 16
+  -mregparm=3                       # first three arguments in EAX, EDX, ECX: smaller frames (assembly calling C++ passes them so)
+  -mno-80387                        # a 386 may lack a coprocessor: floating point fails to link instead
+  -fno-stack-protector              # the canary lives in a TLS segment that real mode does not have
+  -fcf-protection=none              # no endbr32: CET means nothing in real mode
+  -ffunction-sections               # one section per function, so that ld --gc-sections drops unused code
+  -fdata-sections                   # the same for data
+  -std=c++17
+  -Wall -Wextra -Werror
+  -isystem ${KEYVANE_DOS_RUNTIME_DIR}/include   # <string.h>: the host's needs glibc's 32-bit configuration
+  -I${CMAKE_SOURCE_DIR}
+)
+if(POLICY CMP0116)
+  cmake_policy(SET CMP0116 NEW)  # depfile paths relative to the build tree
+endif()
+
+set(KEYVANE_DOS_RUNTIME_SOURCES
+  ${KEYVANE_DOS_RUNTIME_DIR}/start.S
+  ${KEYVANE_DOS_RUNTIME_DIR}/startup_dos.cpp
+  ${KEYVANE_DOS_RUNTIME_DIR}/console_dos.cpp
+  ${KEYVANE_DOS_RUNTIME_DIR}/file_io_dos.cpp
+  ${KEYVANE_DOS_RUNTIME_DIR}/far_memory_dos.cpp
+  ${KEYVANE_DOS_RUNTIME_DIR}/runtime_dos.cpp
+)
+
+# Compiles each source into OBJECT_DIR; the object names go to OUT_VAR.
+function(keyvane_dos_compile OUT_VAR OBJECT_DIR)
+  set(objects)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(source ${source} ABSOLUTE)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    set(object ${OBJECT_DIR}/${relative}.o)
+    get_filename_component(object_dir ${object} DIRECTORY)
+    file(RELATIVE_PATH object_shown ${CMAKE_BINARY_DIR} ${object})
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+      COMMAND ${KEYVANE_DOS_CXX} ${KEYVANE_DOS_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "DOS compile ${relative}"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(${OUT_VAR} ${objects} PARENT_SCOPE)
+endfunction()
+
+function(keyvane_dos_program NAME)
+  cmake_parse_arguments(ARG "" "STACK;OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  if(NOT ARG_STACK)
+    message(FATAL_ERROR "keyvane_dos_program(${NAME}): give the stack size in bytes (STACK n)")
+  endif()
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY ${KEYVANE_DOS_OUTPUT_DIR})
+  endif()
+  string(TOLOWER ${NAME} lower)
+  set(work ${CMAKE_BINARY_DIR}/dos-work/${lower})
+  keyvane_dos_compile(objects ${work}/obj ${KEYVANE_DOS_RUNTIME_SOURCES} ${ARG_SOURCES})
+
+  set(image ${work}/${NAME}.bin)
+  set(exe ${ARG_OUTPUT_DIRECTORY}/${NAME}.EXE)
+  add_custom_command(
+    OUTPUT ${exe}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
+    COMMAND ${KEYVANE_DOS_LD} -m elf_i386 -T ${KEYVANE_DOS_LINKER_SCRIPT}
+            --gc-sections --orphan-handling=error --defsym=__stack_size=${ARG_STACK}
+            -Map=${work}/${NAME}.map -o ${image} ${objects}
+    COMMAND $<TARGET_FILE:mz_writer> ${image} ${exe}
+    DEPENDS ${objects} ${KEYVANE_DOS_LINKER_SCRIPT} mz_writer
+    COMMENT "DOS link ${NAME}.EXE (stack ${ARG_STACK} bytes)"
+    VERBATIM)
+  add_custom_target(dos_${lower} ALL DEPENDS ${exe})
+endfunction()
+
+function(keyvane_dos_compile_check TARGET)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  list(SORT sources)
+  set(work ${CMAKE_BINARY_DIR}/dos-work/${TARGET})
+  keyvane_dos_compile(objects ${work}/obj ${sources})
+  set(stamp ${work}/helpers-checked.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DNM=${KEYVANE_DOS_NM} -DSTAMP=${stamp} "-DOBJECTS=${objects}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/KeyvaneDosHelperCheck.cmake
+    DEPENDS ${objects} ${CMAKE_SOURCE_DIR}/cmake/KeyvaneDosHelperCheck.cmake
+    COMMENT "DOS check: shared code needs no compiler helper the runtime lacks"
+    VERBATIM)
+  add_custom_target(${TARGET} ALL DEPENDS ${stamp})
+endfunction()

@@ -1,0 +1,145 @@
+// PROBE.EXE: exercises the DOS runtime through the platform seam, for the
+// end-to-end tests of the runtime itself. Each command prints one line per
+// check ("ok NAME" or "FAIL NAME"), so a failing check names itself.
+//   PROBE ARGS any words     prints argc and each argument in brackets
+//   PROBE FILES              file calls: create, write, seek, read, rename,
+//                            sameFile, remove, all on PROBE.DAT
+//   PROBE FAR                far memory: video memory and the BIOS data area
+//   PROBE EXIT n             ends with exit code n
+#include "platform/console.h"
+#include "platform/file_io.h"
+#include "platform/machine.h"
+
+#include <stdint.h>
+#include <string.h>
+
+namespace {
+
+// Larger than one DOS transfer piece, so that reads and writes are split.
+constexpr uint32_t bigFileSize = 36000;
+uint8_t buffer[bigFileSize];
+bool failed = false;
+
+void print(const char* text) { platform::writeConsoleText(text); }
+
+void printNumber(uint32_t value) {
+    char digits[11];
+    int at = 10;
+    digits[at] = 0;
+    do {
+        digits[--at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    print(&digits[at]);
+}
+
+void check(const char* name, bool passed) {
+    print(passed ? "ok " : "FAIL ");
+    print(name);
+    print("\n");
+    if (!passed) failed = true;
+}
+
+// The file the FILES command writes: a pattern, two bytes overwritten
+// after a seek (line feeds, which a text-mode write would have changed).
+constexpr uint32_t overwriteAt = 100;
+uint8_t patternByte(uint32_t i) { return static_cast<uint8_t>(i * 7 + (i >> 8)); }
+uint8_t expectedByte(uint32_t i) { return (i == overwriteAt || i == overwriteAt + 1) ? '\n' : patternByte(i); }
+
+bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
+
+int listArguments(int argc, char** argv) {
+    print("argc=");
+    printNumber(static_cast<uint32_t>(argc));
+    print("\n");
+    for (int i = 1; i < argc; ++i) {
+        print("[");
+        print(argv[i]);
+        print("]\n");
+    }
+    check("argv0", strlen(argv[0]) > 0);
+    check("argv end", argv[argc] == nullptr);
+    return 0;
+}
+
+int exerciseFiles() {
+    using namespace platform;
+    for (uint32_t i = 0; i < bigFileSize; ++i) buffer[i] = patternByte(i);
+
+    FileHandle out = createFile("PROBE.DAT");
+    check("create", out != invalidFile);
+    check("write", writeFile(out, buffer, bigFileSize) == static_cast<int32_t>(bigFileSize));
+    check("write nothing", writeFile(out, buffer, 0) == 0);
+    check("seek back", seekFile(out, overwriteAt));
+    check("overwrite", writeFile(out, "\n\n", 2) == 2);
+    check("close", closeFile(out));
+
+    memset(buffer, 0, bigFileSize);
+    FileHandle in = openFile("PROBE.DAT");
+    check("open", in != invalidFile);
+    check("read all", readFile(in, buffer, bigFileSize) == static_cast<int32_t>(bigFileSize));
+    bool kept = true;
+    for (uint32_t i = 0; i < bigFileSize; ++i) kept = kept && buffer[i] == expectedByte(i);
+    check("bytes kept", kept);
+    check("read at end", readFile(in, buffer, 10) == 0);
+    check("seek", seekFile(in, 12345));
+    check("read after seek", readFile(in, buffer, 2) == 2 && buffer[0] == patternByte(12345) && buffer[1] == patternByte(12346));
+    check("close input", closeFile(in));
+
+    check("missing file", openFile("NOSUCH.DAT") == invalidFile);
+    check("same file", sameFile("PROBE.DAT", "probe.dat"));
+    check("same file by path", sameFile("PROBE.DAT", ".\\PROBE.DAT"));
+    check("same missing file", !sameFile("NOSUCH.DAT", "nosuch.dat"));
+
+    FileHandle other = createFile("OTHER.DAT");
+    check("create other", other != invalidFile && closeFile(other));
+    check("different files", !sameFile("PROBE.DAT", "OTHER.DAT"));
+    check("rename onto existing", !renameFile("PROBE.DAT", "OTHER.DAT"));
+    check("remove other", removeFile("OTHER.DAT"));
+    check("rename", renameFile("PROBE.DAT", "RENAMED.DAT"));
+    check("old name gone", openFile("PROBE.DAT") == invalidFile);
+    check("remove", removeFile("RENAMED.DAT"));
+    check("remove again", !removeFile("RENAMED.DAT"));
+    check("create in missing folder", createFile("NOWHERE\\X.DAT") == invalidFile);
+    return failed ? 1 : 0;
+}
+
+int exerciseFarMemory() {
+    using namespace platform;
+    constexpr uint16_t colourText = 0xB800;
+    constexpr uint16_t biosData = 0x0040;
+    constexpr uint16_t screenColumns = 0x4A;  // word: columns of the current mode
+    constexpr uint16_t lastCell = 24 * 160 + 79 * 2;
+
+    uint16_t saved = readFarWord(colourText, lastCell);
+    writeFarWord(colourText, lastCell, 0x1E21);
+    check("far word", readFarWord(colourText, lastCell) == 0x1E21);
+    writeFarByte(colourText, lastCell, '?');
+    check("far byte", readFarByte(colourText, lastCell) == '?' && readFarByte(colourText, lastCell + 1) == 0x1E);
+    const char text[] = "FAR";
+    copyToFar(colourText, lastCell - 6, text, 3);
+    char back[4] = {};
+    copyFromFar(back, colourText, lastCell - 6, 3);
+    check("far copy", sameText(back, "FAR"));
+    writeFarWord(colourText, lastCell, saved);
+    check("bios columns", readFarWord(biosData, screenColumns) == 80);
+    check("data segment", dataSegment() != 0 && nearOffset(text) == reinterpret_cast<uintptr_t>(text));
+    return failed ? 1 : 0;
+}
+
+int parseNumber(const char* text) {
+    int value = 0;
+    while (*text >= '0' && *text <= '9') value = value * 10 + (*text++ - '0');
+    return value;
+}
+
+}  // namespace
+
+int programMain(int argc, char** argv) {
+    if (argc >= 2 && sameText(argv[1], "ARGS")) return listArguments(argc, argv);
+    if (argc >= 2 && sameText(argv[1], "FILES")) return exerciseFiles();
+    if (argc >= 2 && sameText(argv[1], "FAR")) return exerciseFarMemory();
+    if (argc >= 3 && sameText(argv[1], "EXIT")) return parseNumber(argv[2]);
+    print("Usage:  PROBE ARGS|FILES|FAR|EXIT n\n");
+    return 1;
+}

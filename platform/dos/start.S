@@ -1,0 +1,50 @@
+// Entry point of every Keyvane DOS program.
+//
+// DOS starts us from the MZ header that tools/mz_writer writes: CS = DS =
+// ES = SS = the PSP segment, IP = 100h, SP = __stack_top (the same state
+// as a .COM file, with our own stack). The code below only does what C++
+// cannot do for itself, then calls dosStart() and never comes back: the
+// C++ side ends the program with INT 21h 4Ch.
+//
+// Saves nothing: there is no caller to return to.
+
+        .code16
+        .section .start, "ax"
+        .globl  _start
+_start:
+        jmp     begin                   // short jump over the layout record
+
+        // Layout record for tools/mz_writer, at image offset 2: the end of
+        // the bytes the file must hold and the end of the memory the program
+        // needs (its stack top). Keeping it in the image means the MZ header
+        // can never disagree with what the linker laid out.
+        .balign 2
+layoutRecord:
+        .ascii  "KVNL"
+        .word   __image_end
+        .word   __stack_top
+
+begin:
+        // Stack inside our own block before the block is shrunk (a .COM-like
+        // start may leave SP at FFFEh, beyond the end). -m16 code addresses
+        // the stack through ESP, so its upper half must be clear too.
+        movl    $__stack_top, %esp
+        // C++ code relies on the string instructions counting upward.
+        cld
+
+        // DOS does not clear BSS: zero it (ES = DS = our segment).
+        movw    $__bss_start, %di
+        movw    $__bss_end, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+
+        // Give back everything behind the stack top (ES = PSP segment), so
+        // that the memory the program does not use stays free for DOS.
+        movw    $__memory_paragraphs, %bx
+        movb    $0x4A, %ah
+        int     $0x21
+
+        calll   dosStart                // 32-bit call: -m16 functions end with retl
+1:      hlt                             // not reached
+        jmp     1b

@@ -1,0 +1,84 @@
+// The C++ half of the start-up (start.S does the rest): runs the static
+// constructors, turns the PSP command tail into argc/argv, calls the
+// program and ends with its exit code.
+#include "platform/console.h"
+#include "platform/machine.h"
+
+namespace {
+
+// Laid out by link.ld.
+extern "C" void (*__init_array_start[])();
+extern "C" void (*__init_array_end[])();
+extern "C" const uint16_t pspEnvironmentSegment;
+extern "C" const uint8_t pspCommandTail[];  // length byte, text, CR
+
+// The command tail holds at most 127 characters, so at most 64 arguments.
+constexpr int tailCapacity = 128;
+constexpr int argumentCapacity = 64;
+// DOS keeps the program's full path behind the environment strings.
+constexpr int pathCapacity = 80;
+constexpr uint16_t environmentLimit = 0x8000;
+
+char tailText[tailCapacity];
+char programPath[pathCapacity];
+char* arguments[argumentCapacity + 2];  // program name, arguments, null
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// argv[0]: the environment is a run of "NAME=value\0" strings ended by an
+// empty one, then a word count (DOS 3 and later) and the program's path.
+void readProgramPath() {
+    uint16_t segment = pspEnvironmentSegment;
+    if (segment == 0) return;
+    uint16_t at = 0;
+    while (at < environmentLimit && platform::readFarWord(segment, at) != 0) ++at;
+    if (at >= environmentLimit) return;
+    at = static_cast<uint16_t>(at + 2);
+    if (platform::readFarWord(segment, at) == 0) return;  // no path recorded
+    at = static_cast<uint16_t>(at + 2);
+    for (int i = 0; i < pathCapacity - 1; ++i) {
+        char c = static_cast<char>(platform::readFarByte(segment, static_cast<uint16_t>(at + i)));
+        if (c == 0) break;
+        programPath[i] = c;
+    }
+}
+
+// Splits the tail at blanks and tabs, in place. A double quote starts and
+// ends a stretch in which blanks do not split; the quotes are dropped.
+int splitCommandTail() {
+    int length = pspCommandTail[0];
+    if (length > tailCapacity - 1) length = tailCapacity - 1;
+    int count = 1;
+    int read = 0;
+    int write = 0;
+    while (read < length && pspCommandTail[1 + read] != '\r') {
+        while (read < length && isBlank(static_cast<char>(pspCommandTail[1 + read]))) ++read;
+        if (read >= length || pspCommandTail[1 + read] == '\r') break;
+        arguments[count++] = &tailText[write];
+        bool quoted = false;
+        while (read < length) {
+            char c = static_cast<char>(pspCommandTail[1 + read]);
+            if (c == '\r' || (!quoted && isBlank(c))) break;
+            ++read;
+            if (c == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            tailText[write++] = c;
+        }
+        tailText[write++] = 0;
+        if (count > argumentCapacity) break;
+    }
+    return count;
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dosStart() {
+    for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
+    readProgramPath();
+    arguments[0] = programPath;
+    int count = splitCommandTail();
+    arguments[count] = nullptr;
+    platform::exitProgram(programMain(count, arguments));
+}
