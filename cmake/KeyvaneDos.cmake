@@ -115,6 +115,7 @@ function(keyvane_dos_compile_check TARGET)
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER found EXCLUDE REGEX "/tests/")  # host tests (GoogleTest) are not shared code
     list(APPEND sources ${found})
   endforeach()
   list(SORT sources)

@@ -1,0 +1,63 @@
+#include "engine/commands.h"
+
+#include "engine/engine_state.h"
+#include "engine/keyboard_service.h"
+#include "engine/macro_store.h"
+#include "engine/screen_output.h"
+
+namespace {
+
+// Prompt and message lines, centred on the 80-cell top row by blank runs.
+const char recordPrompt[] = "\x02\x0A" "Record: Press the key that you want to assign this MACRO to." "\x02\x0A";
+const char keyUsedMessage[] = "\x02\x0C" "ERROR: That key has already been used to define a MACRO." "\x02\x0B";
+const char clearPrompt[] = "\x02\x0E" "Clear: Press the MACRO key that you want to clear." "\x02\x0F";
+const char keyUnusedMessage[] = "\x02\x0E" "ERROR: That key has not been used to define a MACRO." "\x02\x0E";
+
+constexpr uint8_t escapeCharacter = 0x1B;
+constexpr uint8_t escapeScanCode = 0x01;
+
+void reportError(const char* message) {
+    writeText(0, message);
+    ringBell();
+    readKey();  // any key goes on
+}
+
+}  // namespace
+
+uint16_t recordCommand() {
+    if (engineMode != EngineMode::Idle) return 1;
+    if (freeEvents == 0) return 0;
+    writeText(0, recordPrompt);
+    KeyRead key = readKey();
+    uint8_t character = static_cast<uint8_t>(key.character);
+    uint8_t scanCode = static_cast<uint8_t>(key.scanCode);
+    if (character == escapeCharacter && scanCode == escapeScanCode) return 0;
+    // The shift test is against the keys held at the latest keyboard
+    // interrupt: the one that entered this key.
+    if (findMacro(character, scanCode)) {
+        reportError(keyUsedMessage);
+        return 0;
+    }
+    openMacro(character, scanCode, biosShiftFlags() & heldShiftBits);
+    engineMode = EngineMode::Recording;
+    return 1;
+}
+
+void stopCommand() {
+    if (engineMode == EngineMode::Recording ||
+        (engineMode == EngineMode::Paused && pausedMode == EngineMode::Recording))
+        closeMacro();
+    engineMode = EngineMode::Idle;
+}
+
+uint16_t clearCommand() {
+    if (engineMode != EngineMode::Idle) return 1;
+    writeText(0, clearPrompt);
+    KeyRead key = readKey();
+    if (!findMacro(static_cast<uint8_t>(key.character), static_cast<uint8_t>(key.scanCode))) {
+        reportError(keyUnusedMessage);
+        return 0;
+    }
+    removeMacro();
+    return 1;
+}

@@ -1,0 +1,137 @@
+#include "engine/engine_state.h"
+#include "engine/macro_store.h"
+
+#include "common/macro_file.h"
+
+namespace {
+
+constexpr uint8_t dosInterrupt = 0x21;
+constexpr uint8_t dosAllocate = 0x48;
+constexpr uint8_t dosRelease = 0x49;
+// Header of the next macro plus the terminator behind it.
+constexpr int32_t recordOverhead = 2 * macroHeaderBytes;
+
+}  // namespace
+
+uint8_t macroScanCode(uint16_t header) { return storeByte(header); }
+uint8_t macroCharacter(uint16_t header) { return storeByte(static_cast<uint16_t>(header + 1)); }
+uint8_t macroShiftMask(uint16_t header) { return storeByte(static_cast<uint16_t>(header + 2)); }
+uint16_t macroEventCount(uint16_t header) { return storeWord(static_cast<uint16_t>(header + 3)); }
+bool isTerminatorAt(uint16_t header) { return macroScanCode(header) == 0 && macroCharacter(header) == 0; }
+uint16_t nextMacroAt(uint16_t header) {
+    return static_cast<uint16_t>(header + macroHeaderBytes + 2 * macroEventCount(header));
+}
+
+uint16_t allocateBlock(uint16_t bytes) {
+    platform::Registers registers = {};
+    registers.ax = platform::makeWord(dosAllocate, 0);
+    registers.bx = static_cast<uint16_t>(bytes / paragraphBytes + 1);
+    platform::callInterrupt(dosInterrupt, registers);
+    if (registers.flags & platform::carryFlag) return 0;
+    return registers.ax;
+}
+
+void releaseBlock(uint16_t segment) {
+    platform::Registers registers = {};
+    registers.ax = platform::makeWord(dosRelease, 0);
+    registers.es = segment;
+    platform::callInterrupt(dosInterrupt, registers);
+}
+
+uint16_t raiseStoreSize(uint16_t fileParagraphs) {
+    // 16-bit arithmetic on purpose: a file too big for one segment wraps here,
+    // and the launcher checks the paragraphs against storeSize before reading.
+    uint16_t needed = static_cast<uint16_t>(paragraphBytes * fileParagraphs + storeRecordingRoom);
+    if (needed > storeSize) storeSize = needed;
+    return storeSize;
+}
+
+uint16_t allocateStore(uint16_t fileParagraphs) {
+    raiseStoreSize(fileParagraphs);
+    storeStart = {0, allocateBlock(storeSize)};
+    return storeSize;
+}
+
+void clearStore() {
+    setStoreByte(0, 0);
+    setStoreByte(1, 0);
+    storeCursor = 0;
+    computeFreeEvents();
+}
+
+bool findMacro(uint8_t character, uint8_t scanCode) {
+    for (storeCursor = 0;; storeCursor = nextMacroAt(storeCursor)) {
+        uint8_t storedScan = macroScanCode(storeCursor);
+        uint8_t storedCharacter = macroCharacter(storeCursor);
+        uint8_t mask = macroShiftMask(storeCursor);
+        if (storedCharacter == character && storedScan == scanCode && (mask & currentShift) == mask) return true;
+        if (storedScan == 0 && storedCharacter == 0) return false;
+    }
+}
+
+void walkToEnd() {
+    storeCursor = 0;
+    while (!isTerminatorAt(storeCursor)) storeCursor = nextMacroAt(storeCursor);
+}
+
+void computeFreeEvents() {
+    walkToEnd();
+    int32_t used = storeCursor;
+    int32_t free = (static_cast<int32_t>(storeSize) - used - recordOverhead) / 2 - 1;
+    freeEvents = free < 0 ? 0 : static_cast<uint16_t>(free);
+}
+
+void openMacro(uint8_t character, uint8_t scanCode, uint8_t shiftMask) {
+    walkToEnd();
+    setStoreByte(storeCursor, scanCode);
+    setStoreByte(static_cast<uint16_t>(storeCursor + 1), character);
+    setStoreByte(static_cast<uint16_t>(storeCursor + 2), shiftMask);
+    recordCursor = static_cast<uint16_t>(storeCursor + macroHeaderBytes);
+    recordCount = 0;
+    delayTicks = 0;
+}
+
+void appendEvent(uint8_t value, uint8_t kind) {
+    setStoreWord(recordCursor, platform::makeWord(kind, value));
+    recordCursor = static_cast<uint16_t>(recordCursor + 2);
+    ++recordCount;
+}
+
+void closeMacro() {
+    if (recordCount == 0) {
+        // The empty macro is dropped: its header becomes the terminator again.
+        setStoreByte(storeCursor, 0);
+        setStoreByte(static_cast<uint16_t>(storeCursor + 1), 0);
+        return;
+    }
+    setStoreWord(static_cast<uint16_t>(storeCursor + 3), recordCount);
+    storeCursor = recordCursor;
+    setStoreByte(storeCursor, 0);
+    setStoreByte(static_cast<uint16_t>(storeCursor + 1), 0);
+    computeFreeEvents();
+}
+
+void removeMacro() {
+    uint16_t removed = storeCursor;
+    uint16_t next = nextMacroAt(removed);
+    walkToEnd();
+    uint16_t end = static_cast<uint16_t>(storeCursor + macroHeaderBytes);
+    // Lowest address first: the areas overlap and the target lies lower.
+    for (uint16_t from = next, to = removed; from != end; ++from, ++to) setStoreByte(to, storeByte(from));
+    computeFreeEvents();
+}
+
+bool sealStore() {
+    uint32_t header = 0;
+    for (;;) {
+        uint16_t at = static_cast<uint16_t>(header);
+        if (isTerminatorAt(at)) return true;
+        uint32_t next = header + macroHeaderBytes + 2u * macroEventCount(at);
+        if (next + macroHeaderBytes > storeSize) {
+            setStoreByte(at, 0);
+            setStoreByte(static_cast<uint16_t>(at + 1), 0);
+            return false;
+        }
+        header = next;
+    }
+}

@@ -1,0 +1,139 @@
+#include "engine/screen_output.h"
+
+#include "engine/parameter_block.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr uint8_t videoInterrupt = 0x10;
+constexpr uint8_t getVideoMode = 0x0F;
+constexpr uint8_t monochromeTextMode = 7;
+constexpr uint8_t blankCharacter = 0x20;
+constexpr char bellCharacter = 0x07;
+
+// PC speaker: timer channel 2 in square-wave mode, gated by port 61h.
+constexpr uint16_t timerCommandPort = 0x43;
+constexpr uint16_t timerChannel2Port = 0x42;
+constexpr uint8_t channel2SquareWave = 0xB6;
+constexpr uint16_t bellDivisor = 1193;  // 1,193,182 Hz / 1193: about 1 kHz
+constexpr uint16_t speakerPort = 0x61;
+constexpr uint8_t speakerGateBits = 0x03;
+constexpr uint16_t bellTicks = 3;  // about a sixth of a second
+
+uint16_t bellTicksLeft = 0;
+
+bool retraceBitIs(bool set) {
+    return ((platform::readPort(colourStatusPort) & verticalRetraceBit) != 0) == set;
+}
+
+}  // namespace
+
+uint16_t screenSegment = colourSegment;
+uint16_t screenOffset = 0;
+uint8_t rowBuffer[rowBytes] = {};
+int16_t savedRow = -1;
+
+void detectVideo() {
+    platform::Registers registers = {};
+    registers.ax = platform::makeWord(getVideoMode, 0);
+    platform::callInterrupt(videoInterrupt, registers);
+    screenSegment = platform::lowByte(registers.ax) == monochromeTextMode ? monochromeSegment : colourSegment;
+    screenOffset = 0;
+}
+
+void waitRetrace() {
+    // Until the retrace bit is clear, then until it is set: the copy that
+    // follows starts at the beginning of a retrace.
+    for (uint16_t reads = 0; reads < retraceReadLimit && !retraceBitIs(false); ++reads) {
+    }
+    for (uint16_t reads = 0; reads < retraceReadLimit && !retraceBitIs(true); ++reads) {
+    }
+}
+
+void saveScreenRow(int16_t row) {
+    savedRow = row;
+    if (parameterBlock.videoMethod == Snowchecked) waitRetrace();
+    platform::copyFromFar(rowBuffer, screenSegment, static_cast<uint16_t>(screenOffset + row * rowBytes), rowBytes);
+}
+
+void restoreScreenRow() {
+    if (parameterBlock.videoMethod == Snowchecked) waitRetrace();
+    // Only the top row is ever put back: after a screen match or a completion
+    // the buffer holds some other row, which must not be written over row 0.
+    if (savedRow == 0) platform::copyToFar(screenSegment, screenOffset, rowBuffer, rowBytes);
+}
+
+void writeText(uint16_t column, const char* text) {
+    uint8_t line[rowBytes];
+    uint8_t attribute = parameterBlock.normalAttribute;
+    uint16_t cells = 0;
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(text);
+    while (*at != 0 && cells < screenColumns) {
+        if (*at == attributeToggle) {
+            attribute = attribute == parameterBlock.normalAttribute ? parameterBlock.inverseAttribute
+                                                                    : parameterBlock.normalAttribute;
+            ++at;
+            if (*at == 0) break;
+        }
+        if (*at == blankRun) {
+            uint8_t count = at[1];
+            if (count == 0) break;  // the count byte is the text's terminating zero
+            for (uint16_t blank = 0; blank < count && cells < screenColumns; ++blank, ++cells) {
+                line[cells * cellBytes] = blankCharacter;
+                line[cells * cellBytes + 1] = attribute;
+            }
+            at += 2;
+        } else {
+            line[cells * cellBytes] = *at;
+            line[cells * cellBytes + 1] = attribute;
+            ++cells;
+            ++at;
+        }
+    }
+    if (parameterBlock.videoMethod == Snowchecked || parameterBlock.videoMethod == retraceBeforeWritesOnly)
+        waitRetrace();
+    platform::copyToFar(screenSegment, static_cast<uint16_t>(screenOffset + column * cellBytes), line,
+                        static_cast<uint16_t>(cells * cellBytes));
+}
+
+uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platform::FarPointer text) {
+    saveScreenRow(row);
+    if (length == 0) return 1;
+    if (column >= screenColumns || length > screenColumns - column) return 0;
+    for (uint16_t k = 0; k < length; ++k) {
+        uint8_t wanted = platform::readFarByte(text.segment, static_cast<uint16_t>(text.offset + k));
+        if (rowBuffer[(column + k) * cellBytes] != wanted) return 0;
+    }
+    return 1;
+}
+
+void printString(const char* text) { platform::writeConsoleText(text); }
+
+void ringBell() { platform::writeConsole(&bellCharacter, 1); }
+
+void failAndExit() {
+    ringBell();
+    platform::exitProgram(1);
+}
+
+void soundInterruptBell() {
+    platform::writePort(timerCommandPort, channel2SquareWave);
+    platform::writePort(timerChannel2Port, platform::lowByte(bellDivisor));
+    platform::writePort(timerChannel2Port, platform::highByte(bellDivisor));
+    platform::writePort(speakerPort, static_cast<uint8_t>(platform::readPort(speakerPort) | speakerGateBits));
+    bellTicksLeft = bellTicks;
+}
+
+void tickInterruptBell() {
+    if (bellTicksLeft == 0) return;
+    if (--bellTicksLeft == 0)
+        platform::writePort(speakerPort, static_cast<uint8_t>(platform::readPort(speakerPort) & ~speakerGateBits));
+}
+
+void resetScreenState() {
+    screenSegment = colourSegment;
+    screenOffset = 0;
+    savedRow = -1;
+    bellTicksLeft = 0;
+    for (uint16_t i = 0; i < rowBytes; ++i) rowBuffer[i] = 0;
+}

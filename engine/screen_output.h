@@ -1,0 +1,52 @@
+// Everything the engine does with the text screen and the console: finding
+// video memory, saving and restoring one row, the top-row text writer with
+// its inline codes, the screen match, the retrace wait and the bell.
+#pragma once
+#include <stdint.h>
+
+#include "platform/machine.h"
+
+constexpr uint16_t screenColumns = 80;
+constexpr uint16_t cellBytes = 2;
+constexpr uint16_t rowBytes = screenColumns * cellBytes;
+
+// Inline codes in the engine's texts.
+constexpr uint8_t attributeToggle = 0x01;
+constexpr uint8_t blankRun = 0x02;  // followed by a count of blanks
+
+constexpr uint16_t monochromeSegment = 0xB000;
+constexpr uint16_t colourSegment = 0xB800;
+constexpr uint16_t colourStatusPort = 0x3DA;
+constexpr uint8_t verticalRetraceBit = 0x08;
+// Port reads per phase of the retrace wait. A colour adapter changes the
+// bit every frame (at most a few thousand reads even on a slow ISA bus); on
+// a machine without one the port may never change, and the wait gives up.
+constexpr uint16_t retraceReadLimit = 0xFFFF;
+
+extern uint16_t screenSegment;
+extern uint16_t screenOffset;
+extern uint8_t rowBuffer[rowBytes];
+extern int16_t savedRow;  // -1 before the first save
+
+void detectVideo();
+void waitRetrace();
+void saveScreenRow(int16_t row);
+void restoreScreenRow();
+// Writes a zero-terminated text with inline codes onto row 0 from column on.
+void writeText(uint16_t column, const char* text);
+// 1 when the length bytes at text stand in row from column on (characters
+// only). A text that would run past the row's last column never matches.
+uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platform::FarPointer text);
+
+void printString(const char* text);
+// The bell through standard output; only where DOS may be entered.
+void ringBell();
+[[noreturn]] void failAndExit();
+
+// The bell from inside a hardware interrupt, where DOS may be busy: the PC
+// speaker through timer channel 2, switched off again by the timer tick.
+void soundInterruptBell();
+// Called at every timer tick; ends a bell of soundInterruptBell.
+void tickInterruptBell();
+
+void resetScreenState();  // for tests

@@ -1,0 +1,89 @@
+#include "engine/timer_tick.h"
+
+#include "engine/engine_state.h"
+#include "engine/macro_store.h"
+#include "engine/player.h"
+#include "engine/popup_schedule.h"
+#include "engine/recorder.h"
+#include "engine/screen_output.h"
+
+namespace {
+
+constexpr uint8_t printScreenInterrupt = 0x05;
+
+uint16_t nextSlot(uint16_t slot) {
+    slot = static_cast<uint16_t>(slot + 2);
+    return slot == keyboardBufferEnd ? keyboardBufferStart : slot;
+}
+
+uint16_t bufferHead() { return platform::readFarWord(biosDataSegment, keyboardHeadOffset); }
+uint16_t bufferTail() { return platform::readFarWord(biosDataSegment, keyboardTailOffset); }
+
+void issuePrintScreen() {
+    printScreenPending = 0;
+    platform::Registers registers = {};
+    platform::callInterrupt(printScreenInterrupt, registers);
+}
+
+void countDelay() {
+    if (--delayTicks != 0) return;
+    engineMode = EngineMode::PlayingBack;
+    settle();
+}
+
+void checkScreenMatch() {
+    platform::FarPointer text = {matchText, storeStart.segment};
+    if (!screenTextMatches(matchRow, matchColumn, matchLength, text)) return;
+    engineMode = EngineMode::PlayingBack;
+    settle();
+}
+
+}  // namespace
+
+platform::FarPointer previousTimerTick = {0, 0};
+
+void feedBuffer() {
+    while (eventsLeft > 0) {
+        if (stepEvent() || engineMode != EngineMode::PlayingBack) break;
+        uint16_t head = bufferHead();
+        uint16_t tail = bufferTail();
+        if (flushPending) {
+            // A no-key event: nothing more until the program has read every key.
+            if (head != tail) break;
+            flushPending = 0;
+        }
+        if (nextSlot(tail) == head) break;  // full: 15 keys
+        uint16_t key = keyForRead();
+        platform::writeFarByte(biosDataSegment, tail, platform::lowByte(key));
+        platform::writeFarByte(biosDataSegment, static_cast<uint16_t>(tail + 1), platform::highByte(key));
+        platform::writeFarWord(biosDataSegment, keyboardTailOffset, nextSlot(tail));
+        advanceKey();
+        if (engineMode == EngineMode::PlayingBack && delayAll > 0) {
+            applyDelayAll();
+            break;
+        }
+    }
+    // A match screen as the macro's last event is not waited for here.
+    if (eventsLeft == 0) engineMode = EngineMode::Idle;
+}
+
+void handleTimerTick(platform::Registers& registers) {
+    platform::Registers chained = registers;
+    platform::callVector(previousTimerTick, chained);
+    tickInterruptBell();
+
+    if (!popupActive && engineMode == EngineMode::PlayingBack && bufferFeed && !printScreenPending) {
+        platform::disableInterrupts();
+        feedBuffer();
+        platform::enableInterrupts();
+    }
+    if (printScreenPending) issuePrintScreen();
+    if (engineMode == EngineMode::Delaying) countDelay();
+    if (engineMode == EngineMode::Recording) {
+        recordTickDelay();
+        recordShiftChange();
+    }
+    if (!popupActive && engineMode == EngineMode::MatchingScreen) checkScreenMatch();
+    checkPopupAtTick();
+    if (engineMode == EngineMode::Starting && (biosShiftFlags() & heldShiftBits) == 0) beginPlayback();
+}
