@@ -164,6 +164,7 @@ MacroOutcome listEvents(uint16_t eventCount) {
     static char item[itemCapacity];
     uint16_t remaining = eventCount;
     int repeatCount = 0;
+    bool lastWasShift = false;
     emptyLine();
     while (remaining > 0) {
         if (!readWord(event.word)) return MacroOutcome::FileEnded;
@@ -197,8 +198,16 @@ MacroOutcome listEvents(uint16_t eventCount) {
             reportUnknownKey(event.word);
             return MacroOutcome::UnknownKey;
         }
+        bool isShift = eventKind(event.word) == ShiftStateEvent;
         do {
+            // txt2kvn joins shift keywords that stand side by side into one
+            // word; a line break keeps two recorded shift changes apart.
+            if (isShift && lastWasShift) {
+                writeLine(true);
+                state.itemClass = NoItemYet;
+            }
             addItem(item, length);
+            lastWasShift = isShift;
         } while (repeatCount-- > 0);
         repeatCount = 0;
     }
