@@ -5,6 +5,8 @@
 //   PROBE FILES              file calls: create, write, seek, read, rename,
 //                            sameFile, remove, all on PROBE.DAT
 //   PROBE FAR                far memory: video memory and the BIOS data area
+//   PROBE MEMORY             start-up: BSS zeroed, constructors run, the
+//                            stack inside the image, the block shrunk
 //   PROBE EXIT n             ends with exit code n
 #include "platform/console.h"
 #include "platform/file_io.h"
@@ -19,6 +21,17 @@ namespace {
 constexpr uint32_t bigFileSize = 36000;
 uint8_t buffer[bigFileSize];
 bool failed = false;
+
+// Laid out by platform/dos/link.ld.
+extern "C" const char __stack_bottom[];
+extern "C" const char __stack_top[];
+
+// A static constructor that start-up must run.
+struct ConstructorMark {
+    ConstructorMark() : value(0x4B56) {}
+    volatile uint16_t value;
+};
+ConstructorMark constructorMark;
 
 void print(const char* text) { platform::writeConsoleText(text); }
 
@@ -127,6 +140,27 @@ int exerciseFarMemory() {
     return failed ? 1 : 0;
 }
 
+int exerciseStartUp() {
+    using namespace platform;
+    // Run after FILES, whose buffer filled this same BSS with a pattern.
+    bool zero = true;
+    for (uint32_t i = 0; i < bigFileSize; ++i) zero = zero && buffer[i] == 0;
+    check("bss zeroed", zero);
+    check("constructors", constructorMark.value == 0x4B56);
+
+    uint32_t stack;
+    asm volatile("movl %%esp, %0" : "=r"(stack));
+    check("stack inside the image", stack > nearOffset(__stack_bottom) && stack <= nearOffset(__stack_top));
+
+    // The memory control block sits in the paragraph below the PSP; its
+    // word at offset 3 is the block's size in paragraphs.
+    constexpr uint16_t mcbSizeOffset = 3;
+    uint16_t blockParagraphs = readFarWord(static_cast<uint16_t>(dataSegment() - 1), mcbSizeOffset);
+    uint16_t neededParagraphs = static_cast<uint16_t>((nearOffset(__stack_top) + 15) / 16);
+    check("block shrunk to the stack top", blockParagraphs == neededParagraphs);
+    return failed ? 1 : 0;
+}
+
 int parseNumber(const char* text) {
     int value = 0;
     while (*text >= '0' && *text <= '9') value = value * 10 + (*text++ - '0');
@@ -139,7 +173,8 @@ int programMain(int argc, char** argv) {
     if (argc >= 2 && sameText(argv[1], "ARGS")) return listArguments(argc, argv);
     if (argc >= 2 && sameText(argv[1], "FILES")) return exerciseFiles();
     if (argc >= 2 && sameText(argv[1], "FAR")) return exerciseFarMemory();
+    if (argc >= 2 && sameText(argv[1], "MEMORY")) return exerciseStartUp();
     if (argc >= 3 && sameText(argv[1], "EXIT")) return parseNumber(argv[2]);
-    print("Usage:  PROBE ARGS|FILES|FAR|EXIT n\n");
+    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|EXIT n\n");
     return 1;
 }

@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Runs end-to-end test modules for CTest.
+
+    run_e2e.py --build-dir BUILD --source-dir SOURCE test_module...
+
+Exits 77 (CTest's SKIP_RETURN_CODE) when every test skipped (DOSBox, Xvfb
+or xdotool not installed, or a program not built), 1 on a failure, 0
+otherwise.
+"""
+import argparse
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import harness  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("modules", nargs="+")
+    arguments = parser.parse_args()
+    os.environ["KEYVANE_BUILD_DIR"] = os.path.abspath(arguments.build_dir)
+    os.environ["KEYVANE_SOURCE_DIR"] = os.path.abspath(arguments.source_dir)
+
+    suite = unittest.defaultTestLoader.loadTestsFromNames(arguments.modules)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    if result.testsRun == len(result.skipped):
+        return harness.SKIP_EXIT_CODE
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,99 @@
+"""The DOS runtime inside DOSBox, through PROBE.EXE (e2e/programs/)."""
+import struct
+import unittest
+
+import harness
+
+# Command tails and the arguments start-up must hand to programMain.
+ARGUMENT_CASES = [
+    ("ARGS", []),
+    ("ARGS one two", ["one", "two"]),
+    ("ARGS   spaced    out  ", ["spaced", "out"]),
+    ('ARGS "two words" x"y z"w', ["two words", "xy zw"]),
+    ("ARGS /F -L20 IN.KVN", ["/F", "-L20", "IN.KVN"]),
+]
+
+
+def probe_lines(output):
+    return output.decode("latin-1").split("\r\n")
+
+
+class RuntimeTests(harness.DosBoxTestCase):
+    def run_probe(self, dos, name, command):
+        dos.run_program("PROBE " + command, output=name + ".OUT", status=name + ".RC")
+
+    def assert_all_checks_pass(self, dos, name):
+        lines = [line for line in probe_lines(dos.read_file(name + ".OUT")) if line]
+        failures = [line for line in lines if not line.startswith("ok ")]
+        self.assertTrue(lines, "%s printed nothing" % name)
+        self.assertEqual(failures, [])
+        self.assertEqual(dos.exit_status(name + ".RC"), 0)
+
+    def test_start_up_files_and_far_memory(self):
+        with self.dosbox() as dos:
+            dos.copy_in(harness.dos_program("PROBE"))
+            self.run_probe(dos, "FILES", "FILES")
+            self.run_probe(dos, "MEMORY", "MEMORY")  # after FILES dirtied the memory
+            self.run_probe(dos, "FAR", "FAR")
+            dos.run()
+            for name in ("FILES", "MEMORY", "FAR"):
+                with self.subTest(name):
+                    self.assert_all_checks_pass(dos, name)
+            self.assertFalse(dos.has_file("PROBE.DAT") or dos.has_file("RENAMED.DAT"))
+
+    def test_command_tail_becomes_arguments(self):
+        with self.dosbox() as dos:
+            dos.copy_in(harness.dos_program("PROBE"))
+            for number, (tail, _) in enumerate(ARGUMENT_CASES):
+                self.run_probe(dos, "ARGS%d" % number, tail)
+            dos.run()
+            for number, (tail, expected) in enumerate(ARGUMENT_CASES):
+                with self.subTest(tail):
+                    lines = probe_lines(dos.read_file("ARGS%d.OUT" % number))
+                    self.assertEqual(lines[0], "argc=%d" % (len(expected) + 2))
+                    self.assertEqual(lines[2:2 + len(expected)], ["[%s]" % word for word in expected])
+                    self.assertEqual(lines[1], "[ARGS]")
+                    self.assertIn("ok argv0", lines)
+                    self.assertIn("ok argv end", lines)
+
+    def test_exit_codes_reach_errorlevel(self):
+        with self.dosbox() as dos:
+            dos.copy_in(harness.dos_program("PROBE"))
+            for code in (0, 1, 200):
+                self.run_probe(dos, "EXIT%d" % code, "EXIT %d" % code)
+            dos.run()
+            for code in (0, 1, 200):
+                with self.subTest(code=code):
+                    self.assertEqual(dos.exit_status("EXIT%d.RC" % code), min(code, 1))
+
+
+class ExecutableHeaderTests(unittest.TestCase):
+    """The MZ header that tools/mz_writer writes, read as DOS reads it."""
+
+    def test_header_starts_the_image_like_a_com_file(self):
+        for name in ("KVN2TXT", "TXT2KVN", "PROBE"):
+            with self.subTest(name):
+                with open(harness.dos_program(name), "rb") as f:
+                    data = f.read()
+                (magic, last_page, pages, relocations, header_paragraphs, min_alloc, max_alloc,
+                 ss, sp, _, ip, cs) = struct.unpack_from("<2s11H", data)
+                self.assertEqual(magic, b"MZ")
+                file_size = pages * 512 - ((512 - last_page) % 512)
+                self.assertEqual(file_size, len(data))
+                self.assertEqual(relocations, 0)
+                self.assertEqual((cs, ip), (0xFFF0, 0x100))
+                self.assertEqual(ss, 0xFFF0)
+                image = data[header_paragraphs * 16:]
+                self.assertEqual(image[2:6], b"KVNL")
+                image_end, stack_top = struct.unpack_from("<2H", image, 6)
+                self.assertEqual(image_end, 0x100 + len(image))
+                self.assertEqual(sp, stack_top)
+                # DOS gives PSP + image + min_alloc paragraphs, which must end
+                # at the stack top, not beyond it.
+                given = 16 + (len(image) + 15) // 16 + min_alloc
+                self.assertEqual(given, (stack_top + 15) // 16)
+                self.assertEqual(max_alloc, min_alloc)
+
+
+if __name__ == "__main__":
+    unittest.main()
