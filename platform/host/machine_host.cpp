@@ -1,0 +1,46 @@
+// The machine seam on the host: every operation goes to the simulated PC.
+#include "platform/host/simulated_pc.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+host::SimulatedPc& pc() { return host::SimulatedPc::instance(); }
+}  // namespace
+
+uint8_t readFarByte(uint16_t segment, uint16_t offset) { return pc().readByte(segment, offset); }
+uint16_t readFarWord(uint16_t segment, uint16_t offset) { return pc().readWord(segment, offset); }
+void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value) { pc().writeByte(segment, offset, value); }
+void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value) { pc().writeWord(segment, offset, value); }
+
+void copyFromFar(void* target, uint16_t segment, uint16_t offset, uint16_t count) {
+    uint8_t* bytes = static_cast<uint8_t*>(target);
+    for (uint16_t index = 0; index < count; ++index) {
+        bytes[index] = pc().readByte(segment, static_cast<uint16_t>(offset + index));
+    }
+}
+
+void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    for (uint16_t index = 0; index < count; ++index) {
+        pc().writeByte(segment, static_cast<uint16_t>(offset + index), bytes[index]);
+    }
+}
+
+uint16_t dataSegment() { return host::programDataSegment; }
+uint16_t nearOffset(const void* pointer) { return pc().nearOffset(pointer); }
+
+void callInterrupt(uint8_t number, Registers& registers) { pc().callInterrupt(number, registers); }
+void callVector(FarPointer vector, Registers& registers) { pc().callVector(vector, registers); }
+
+uint8_t readPort(uint16_t port) { return pc().readPort(port); }
+void writePort(uint16_t port, uint8_t value) { pc().writePort(port, value); }
+
+void disableInterrupts() { pc().setInterruptFlag(false); }
+void enableInterrupts() { pc().setInterruptFlag(true); }
+void idleWait() { pc().waitForInterrupt(); }
+
+FarPointer getVector(uint8_t number) { return pc().vector(number); }
+void setVector(uint8_t number, FarPointer handler) { pc().setVector(number, handler); }
+
+}  // namespace platform

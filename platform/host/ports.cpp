@@ -1,0 +1,83 @@
+// I/O ports as programs see them: the interrupt controller (20h, 21h), the
+// keyboard controller (60h, 64h), the system control port with the speaker
+// gate (61h), the timer (40h-43h) and the video status ports (3DAh, 3BAh)
+// with their vertical retrace bit.
+#include "platform/host/simulated_pc.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint16_t picCommand = 0x20;
+constexpr uint16_t picMask = 0x21;
+constexpr uint16_t keyboardDataPort = 0x60;
+constexpr uint16_t systemControlPort = 0x61;
+constexpr uint16_t keyboardStatusPort = 0x64;
+constexpr uint16_t colourStatusPort = 0x3DA;
+constexpr uint16_t monoStatusPort = 0x3BA;
+
+constexpr uint8_t eoiCommandBits = 0x20;  // OCW2 with the EOI bit
+constexpr uint8_t ocw2Mask = 0x18;        // zero in OCW2
+constexpr uint8_t speakerBits = 0x03;     // timer 2 gate and speaker data
+constexpr uint8_t refreshToggle = 0x10;
+constexpr uint8_t retraceBits = 0x09;     // vertical retrace and display disabled
+constexpr uint8_t keyboardIdle = 0x1C;    // nothing to read, ready for commands
+
+}  // namespace
+
+uint8_t SimulatedPc::readPort(uint16_t port) {
+    ++portReads_[port];
+    switch (port) {
+    case picCommand:
+        return picInService_;
+    case picMask:
+        return picMask_;
+    case keyboardDataPort:
+        return keyboardData_;
+    case systemControlPort:
+        // Bit 4 follows the memory refresh, so delay loops see it move.
+        systemControl_ = static_cast<uint8_t>(systemControl_ ^ refreshToggle);
+        return systemControl_;
+    case keyboardStatusPort:
+        return keyboardIdle;
+    case colourStatusPort:
+    case monoStatusPort:
+        switch (retraceSignal_) {
+        case RetraceSignal::Toggling:
+            retraceBit_ = !retraceBit_;
+            return retraceBit_ ? retraceBits : 0;
+        case RetraceSignal::StuckLow:
+            return 0;
+        case RetraceSignal::StuckHigh:
+            return retraceBits;
+        }
+        return 0;
+    default:
+        return 0xFF;  // nothing answers
+    }
+}
+
+void SimulatedPc::writePort(uint16_t port, uint8_t value) {
+    portWrites_.emplace_back(port, value);
+    switch (port) {
+    case picCommand:
+        if ((value & ocw2Mask) == 0 && (value & eoiCommandBits) != 0) {
+            ++programEoiCount_;
+            sendEndOfInterrupt(value);
+        }
+        break;
+    case picMask:
+        picMask_ = value;
+        break;
+    case systemControlPort:
+        if ((systemControl_ & speakerBits) != speakerBits && (value & speakerBits) == speakerBits) {
+            ++speakerBeepCount_;
+        }
+        systemControl_ = value;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,263 @@
+// The simulated IBM PC that the host builds of the seam run against: 1 MiB
+// of real-mode memory with the vector table and the BIOS data area, the
+// BIOS's own interrupt handlers written in C++, the interrupt controller,
+// the keyboard controller, the timer and the video adapter's ports.
+//
+// Tests drive it as a user at the keyboard: they script key presses,
+// releases and timer ticks, and the machine delivers them, raising INT 09h
+// and INT 08h through the vector table, whenever the running program waits
+// (a blocking BIOS key read, a key status poll that finds nothing,
+// platform::idleWait, a disk call that takes time) or when the test runs
+// the script itself.
+#pragma once
+#include <stdint.h>
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/keys.h"
+#include "platform/machine.h"
+
+namespace host {
+
+using platform::FarPointer;
+using platform::Registers;
+using NativeHandler = std::function<void(Registers&)>;
+
+// The program waited for input, the script had nothing left, and the idle
+// tick budget ran out: on a real PC it would wait for ever.
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The program did something that crashes or hangs a real PC: a call to an
+// address with no code, an interrupt that can never arrive, a hardware
+// interrupt handler that returns with interrupts disabled.
+struct MachineFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class RetraceSignal : uint8_t {
+    Toggling,   // bit 3 of port 3DAh changes on every read
+    StuckLow,   // never set: a machine without a colour adapter
+    StuckHigh,  // never clear
+};
+
+// Segments that the simulation reserves for itself.
+constexpr uint16_t biosSegment = 0xF000;       // the BIOS's own handlers
+constexpr uint16_t hookEntrySegment = 0xE000;  // the engine's entries
+constexpr uint16_t nativeSegment = 0xE800;     // handlers added by tests
+constexpr uint16_t programDataSegment = 0xD000;  // platform::dataSegment()
+
+class SimulatedPc {
+public:
+    static SimulatedPc& instance();
+
+    // A cold start: memory cleared, vector table pointing at the BIOS,
+    // BIOS data area initialised, video mode 3 with a blank screen,
+    // interrupts enabled, script and counters empty, settings at defaults.
+    void reset();
+
+    // ---- The keyboard script. Nothing happens until the machine runs.
+    void pressKey(Key key);
+    void releaseKey(Key key);
+    void holdKey(Key key) { pressKey(key); }
+    // Press and release, with the given keys held around it (pressed in
+    // order before, released in reverse order after).
+    void tapKey(Key key, std::initializer_list<Key> heldKeys = {});
+    // Typematic repeat: the make code again, count times, without a break.
+    void repeatKey(Key key, int count);
+    // Types text as a user would, pressing Shift for shifted characters.
+    // "\r" is Enter, "\b" Backspace, "\t" Tab, "\x1b" Esc; a character that
+    // no key gives (control codes, 80h and above) is typed with Alt and
+    // the keypad digits.
+    void type(const std::string& text);
+    // Lets ticks timer ticks pass at this point of the script.
+    void wait(int ticks);
+    // A raw byte from the keyboard (for prefixes and odd sequences).
+    void sendScanCode(uint8_t code);
+    size_t pendingEvents() const { return script_.size(); }
+
+    // ---- Running the script without a program waiting.
+    // Delivers every scripted event now; returns how many there were.
+    int run();
+    // Runs the script, then ticks more timer ticks.
+    void runTicks(int ticks);
+    // Delivers the next scripted event, if any.
+    bool step();
+
+    // ---- Settings (reset restores the defaults).
+    // Ticks that may pass with the script empty while the program waits
+    // before the machine gives up with ScriptExhausted (default 1000).
+    void setIdleTickBudget(int ticks) { idleTickBudget_ = ticks; }
+    // Ticks that pass inside every INT 13h call (default 0).
+    void setDiskCallTicks(int ticks) { diskCallTicks_ = ticks; }
+    // Ticks that pass inside every print screen (default 0).
+    void setPrintScreenTicks(int ticks) { printScreenTicks_ = ticks; }
+    void setRetraceSignal(RetraceSignal signal) { retraceSignal_ = signal; }
+    // Sets the video mode through INT 10h function 00h.
+    void setVideoMode(uint8_t mode);
+
+    // ---- What the test looks at.
+    uint8_t shiftFlags() const { return readByte(0x0040, 0x0017); }
+    // The words waiting in the BIOS keyboard buffer, oldest first.
+    std::vector<uint16_t> bufferedKeys() const;
+    uint32_t tickCount() const;
+    uint8_t videoMode() const { return readByte(0x0040, 0x0049); }
+    uint16_t videoSegment() const;
+    // Characters of page 0 of the text screen, from row, column on.
+    std::string screenText(int row, int column, int length) const;
+    std::string screenRow(int row) const { return screenText(row, 0, 80); }
+    uint8_t screenAttribute(int row, int column) const;
+    void writeScreenText(int row, int column, const std::string& text, uint8_t attribute = 0x07);
+    // Cursor of a display page as row (high byte) and column (low byte).
+    uint16_t cursorPosition(uint8_t page = 0) const;
+    int printScreenCount() const { return printScreenCount_; }
+    int diskCallCount() const { return diskCallCount_; }
+    int breakCount() const { return breakCount_; }
+    // Keys the BIOS dropped because its buffer was full (it beeps).
+    int droppedKeyCount() const { return droppedKeyCount_; }
+    // End-of-interrupt commands that programs wrote to port 20h (the
+    // BIOS's own are not counted).
+    int programEoiCount() const { return programEoiCount_; }
+    // Times the speaker was switched on through port 61h.
+    int speakerBeepCount() const { return speakerBeepCount_; }
+    int portReadCount(uint16_t port) const;
+    // Every port write a program made, in order.
+    const std::vector<std::pair<uint16_t, uint8_t>>& portWrites() const { return portWrites_; }
+    // Bell characters written through the BIOS teletype.
+    int bellCount() const { return bellCount_; }
+    // INT n issued (by callInterrupt, a hardware interrupt or the BIOS).
+    int interruptCount(uint8_t number) const { return interruptCounts_[number]; }
+    // Vectors called that still pointed at the reset-time placeholder.
+    const std::vector<uint8_t>& unexpectedInterrupts() const { return unexpectedInterrupts_; }
+    bool interruptsEnabled() const { return interruptFlag_; }
+    // The scripted wait ran dry (ScriptExhausted was raised).
+    bool scriptExhausted() const { return exhausted_; }
+
+    // ---- Memory: a segment:offset address, wrapping at 1 MiB as on an 8086.
+    uint8_t readByte(uint16_t segment, uint16_t offset) const;
+    uint16_t readWord(uint16_t segment, uint16_t offset) const;
+    void writeByte(uint16_t segment, uint16_t offset, uint8_t value);
+    void writeWord(uint16_t segment, uint16_t offset, uint16_t value);
+    FarPointer vector(uint8_t number) const;
+    void setVector(uint8_t number, FarPointer handler);
+
+    // ---- The program's own data as a segment (platform::dataSegment).
+    uint16_t nearOffset(const void* pointer);
+
+    // ---- Interrupts and code.
+    // Gives a C++ handler a far address of its own (in nativeSegment), so
+    // that it can stand in the vector table like code in memory.
+    FarPointer addNativeHandler(NativeHandler handler);
+    // Routes a far address to a C++ handler (the engine's entries, the
+    // BIOS, later the simulated DOS and programs).
+    void mapNativeHandler(FarPointer address, NativeHandler handler);
+    // INT n: flags pushed, interrupts disabled, the vector's code called.
+    void callInterrupt(uint8_t number, Registers& registers);
+    // The same through a given address (pushf; call far).
+    void callVector(FarPointer address, Registers& registers);
+    void setInterruptFlag(bool enabled) { interruptFlag_ = enabled; }
+    // The processor waits for the next interrupt with interrupts enabled
+    // (sti; hlt): the next scripted event, or a tick when the script is
+    // empty, within the idle tick budget.
+    void waitForInterrupt();
+    // Lets ticks timer ticks pass with interrupts enabled, delivering the
+    // scripted events that fall into that time (a slow BIOS call).
+    void passTicks(int ticks);
+
+    // ---- Ports.
+    uint8_t readPort(uint16_t port);
+    void writePort(uint16_t port, uint8_t value);
+
+private:
+    enum class EventKind : uint8_t { ScanCode, Tick };
+    struct Event {
+        EventKind kind;
+        uint8_t scanCode;
+    };
+
+    SimulatedPc();
+    void installBios();
+    void initialiseBiosDataArea();
+    uint32_t linear(uint16_t segment, uint16_t offset) const;
+    uint8_t* bytePointer(uint16_t segment, uint16_t offset);
+    const uint8_t* bytePointer(uint16_t segment, uint16_t offset) const;
+    FarPointer biosEntry(uint16_t index);
+    void installBiosVector(uint8_t number, uint16_t index, NativeHandler handler);
+    void installPlaceholderVectors();
+    void dispatch(FarPointer address, Registers& registers);
+    void deliver(const Event& event);
+    void raiseIrq(uint8_t line, uint8_t vector);
+    bool irqDeliverable(uint8_t line) const;
+    void sendEndOfInterrupt(uint8_t command);
+    void pushScanCodes(Key key, bool release);
+    void pushEvent(EventKind kind, uint8_t code);
+
+    // The BIOS (bios_*.cpp).
+    void keyboardInterrupt(Registers& registers);
+    void processScanCode(uint8_t code);
+    void storeKey(uint16_t word);
+    void keyboardService(Registers& registers);
+    bool serveKeyStatus(Registers& registers, bool extended);
+    uint16_t takeKey(bool extended);
+    void timerInterrupt(Registers& registers);
+    void timeOfDayService(Registers& registers);
+    void videoService(Registers& registers);
+    void setMode(uint8_t mode);
+    void teletype(uint8_t character);
+    void scrollUp(int lines);
+    void printScreenService(Registers& registers);
+    void diskService(Registers& registers);
+    void pauseUntilKey();
+
+    std::vector<uint8_t> memory_;
+    std::map<uint32_t, NativeHandler> nativeHandlers_;
+    uint16_t nextNativeOffset_ = 0;
+    std::deque<Event> script_;
+
+    struct DataWindow {
+        uint8_t* base;
+    };
+    static constexpr int dataWindowCount = 16;
+    static constexpr uint16_t dataWindowSize = 0x1000;
+    DataWindow dataWindows_[dataWindowCount] = {};
+    int nextDataWindow_ = 1;
+
+    bool interruptFlag_ = true;
+    uint8_t picInService_ = 0;
+    uint8_t picMask_ = 0;
+    uint8_t keyboardData_ = 0;   // port 60h
+    uint8_t systemControl_ = 0;  // port 61h
+    bool retraceBit_ = false;
+    RetraceSignal retraceSignal_ = RetraceSignal::Toggling;
+    std::map<uint16_t, int> portReads_;
+    std::vector<std::pair<uint16_t, uint8_t>> portWrites_;
+    std::vector<Key> heldKeys_;  // physically held, as the keyboard knows them
+
+    int idleTickBudget_ = 1000;
+    int idleTicksUsed_ = 0;
+    bool exhausted_ = false;
+    int waitDepth_ = 0;
+    int diskCallTicks_ = 0;
+    int printScreenTicks_ = 0;
+
+    int printScreenCount_ = 0;
+    int diskCallCount_ = 0;
+    int breakCount_ = 0;
+    int droppedKeyCount_ = 0;
+    int programEoiCount_ = 0;
+    int speakerBeepCount_ = 0;
+    int bellCount_ = 0;
+    int interruptCounts_[256] = {};
+    std::vector<uint8_t> unexpectedInterrupts_;
+
+};
+
+}  // namespace host
