@@ -1,0 +1,129 @@
+"""Macro listings for the converter end-to-end tests: the project's own
+corpus (samples/, tests/corpus/) and listings generated from a fixed seed,
+among them the largest store the engine can load.
+
+    python3 e2e/corpus.py largest > BIG.TXT     # the 65,519-byte store
+"""
+import glob
+import os
+import random
+import sys
+
+# The engine loads at most this many store bytes (one 16-bit segment less a
+# paragraph); a record costs 5 bytes plus 2 a word, the terminator 5.
+LARGEST_STORE = 65519
+RECORD_BYTES = 5
+TERMINATOR_BYTES = 5
+MOST_WORDS_PER_MACRO = 16383
+
+# Key tokens as a listing writes them; each gives one event word.
+NAMED_KEYS = [
+    "<Enter>", "<Esc>", "<Tab>", "<Backspace>", "<Space>", "<F1>", "<F10>", "<F12>", "<Home>", "<End>",
+    "<PgUp>", "<PgDn>", "<Up Arrow>", "<Left Arrow>", "<Del>", "<Ins>", "<Gray Home>", "<Gray Delete>",
+    "<Enter NumPad>", "<Gray />", "<Shift F4>", "<BackTab>", "<Shift 7 NumPad>", "<Ctrl a>", "<Ctrl z>",
+    "<Ctrl Enter>", "<Ctrl F4>", "<Ctrl Left Arrow>", "<Ctrl PrtSc>", "<Alt x>", "<Alt 1>", "<Alt F1>",
+    "<Alt Gray Delete>", "<Alt Enter NumPad>", "<No Key>", "<Key 45 [5]>",
+]
+# Trigger keys for "Macro:" lines, with the shift keywords that may precede them.
+TRIGGER_KEYS = ["<F1>", "<F2>", "<Alt F1>", "<Ctrl F5>", "<Shift F9>", "<Alt x>", "<Alt 7>", "<Ctrl q>", "a", "Z"]
+SHIFT_KEYWORDS = ["<Alt>", "<Ctrl>", "<Left Shift>", "<Right Shift>"]
+# Printable characters that stand for themselves ("<" must be written "<<").
+PLAIN_CHARACTERS = [chr(c) for c in range(0x20, 0x7F) if chr(c) not in "<"]
+MATCH_TEXT_CHARACTERS = [c for c in PLAIN_CHARACTERS if c not in "<>"]
+
+
+def project_listings(source_dir):
+    """(name, bytes) of every listing in samples/ and tests/corpus/."""
+    found = []
+    for pattern in ("samples/*.txt", "tests/corpus/*.txt"):
+        for path in sorted(glob.glob(os.path.join(source_dir, pattern))):
+            with open(path, "rb") as f:
+                found.append((os.path.relpath(path, source_dir), f.read()))
+    return found
+
+
+def _special_event(rng):
+    kind = rng.randrange(9)
+    if kind == 0:
+        return "<Delay:%d>" % rng.randrange(256)
+    if kind == 1:
+        return "<Delay All:%d>" % rng.randrange(256)
+    if kind == 2:
+        return "<Pause>"
+    if kind == 3:
+        count = rng.randrange(1, 4)
+        return "<Pause Until:%d>" % count + "".join(rng.choice(NAMED_KEYS[:10]) for _ in range(count))
+    if kind == 4:
+        return "<Print Screen>"
+    if kind == 5:
+        text = "".join(rng.choice(MATCH_TEXT_CHARACTERS) for _ in range(rng.randrange(1, 30)))
+        return "<Match Screen:%d,%d,%s>" % (rng.randrange(1, 101), rng.randrange(1, 81), text)
+    if kind == 6:
+        return "".join(rng.sample(SHIFT_KEYWORDS, rng.randrange(1, 4)))
+    if kind == 7:
+        return "<Shift Clear>"
+    return rng.choice(PLAIN_CHARACTERS) * rng.randrange(3, 300)  # a run: one repeat word
+
+
+def _body_token(rng):
+    roll = rng.random()
+    if roll < 0.55:
+        return rng.choice(PLAIN_CHARACTERS)
+    if roll < 0.8:
+        return rng.choice(NAMED_KEYS)
+    return _special_event(rng)
+
+
+def random_listing(seed, macros=6, tokens=120):
+    """A hand-written-looking listing: comments, macro lines with shift
+    keywords, bodies with every kind of event, lines of any length."""
+    rng = random.Random(seed)
+    lines = ["Generated listing %d: text before the first macro is a comment." % seed, ""]
+    for _ in range(macros):
+        shifts = "".join(rng.sample(SHIFT_KEYWORDS, rng.randrange(0, 3)))
+        lines.append("Macro:" + shifts + rng.choice(TRIGGER_KEYS))
+        line = ""
+        for _ in range(rng.randrange(0, tokens)):
+            line += _body_token(rng)
+            if len(line) > rng.randrange(20, 200):
+                lines.append(line)
+                line = ""
+        if line:
+            lines.append(line)
+        lines.append("Endmacro")
+        lines.append("between macros: ignored")
+    return ("\n".join(lines) + "\n").encode("latin-1")
+
+
+def store_of_size(store_bytes):
+    """A listing whose store takes exactly store_bytes: macros of alternating
+    keys (no runs, so every key is one word), as large as a macro may be."""
+    words_left = (store_bytes - TERMINATOR_BYTES)
+    macros = []
+    while words_left > 0:
+        words = min(MOST_WORDS_PER_MACRO, (words_left - RECORD_BYTES) // 2)
+        macros.append(words)
+        words_left -= RECORD_BYTES + 2 * words
+    if words_left != 0:
+        raise ValueError("no store of %d bytes: records are 5 + 2n bytes" % store_bytes)
+    lines = []
+    for number, words in enumerate(macros):
+        lines.append("Macro:<Alt %d>" % (number + 1))
+        body = "ab" * (words // 2) + "a" * (words % 2)
+        lines += [body[i:i + 64] for i in range(0, len(body), 64)]
+        lines.append("Endmacro")
+    return ("\n".join(lines) + "\n").encode("latin-1")
+
+
+def largest_store():
+    """The largest store the engine can load: 65,519 bytes."""
+    return store_of_size(LARGEST_STORE)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["largest"]:
+        sys.stdout.buffer.write(largest_store())
+    elif len(sys.argv) == 3 and sys.argv[1] == "random":
+        sys.stdout.buffer.write(random_listing(int(sys.argv[2])))
+    else:
+        sys.exit("usage: corpus.py largest | random SEED")

@@ -1,0 +1,224 @@
+"""TXT2KVN and KVN2TXT inside DOSBox against the host build of the same
+programs: byte-identical files, the same messages (with CR LF line ends on
+DOS), and the exit codes the README documents (0 success, 1 any error).
+
+Each test runs its commands once in DOSBox and once on the host, in the same
+order on the same files, then compares every file left behind.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+import corpus
+import harness
+
+# Files the harness itself puts on the drive or that tell results apart.
+HARNESS_FILES = {harness.BATCH_NAME, harness.END_MARK, "TXT2KVN.EXE", "KVN2TXT.EXE"}
+RANDOM_LISTINGS = 6
+
+
+def macro_file(records):
+    """A macro file from (scanCode, character, shiftMask, words) records."""
+    store = b""
+    for scan_code, character, shift_mask, words in records:
+        store += struct.pack("<BBBH", scan_code, character, shift_mask, len(words))
+        store += struct.pack("<%dH" % len(words), *words)
+    store += bytes(5)
+    paragraphs = len(store) // 16 + 1
+    return b"KVN1.0" + struct.pack("<3H", paragraphs, 0, 0) + bytes(28) + store + bytes(paragraphs * 16 - len(store))
+
+
+# Failure cases: the files they need, the command, the exit code and the
+# message the README promises, word for word (first line of the output).
+FAILURE_FILES = {
+    "GOOD.TXT": b"Macro:<F1>\nabc<Enter>\nEndmacro\n",
+    "BADKEY.TXT": b"comment\nMacro:<F2>\nab<Nokey>c\nEndmacro\n",
+    "NOKEY.TXT": b"Macro:<Alt>\nabc\nEndmacro\n",
+    "TOOBIG.TXT": corpus.store_of_size(corpus.LARGEST_STORE + 2),
+    "NOTKVN.KVN": b"KVN1.1" + bytes(50),
+    "BADEVT.KVN": macro_file([(0x3B, 0, 0, [0x1E61, 0xF161, 0x1E61])]),
+    "BADTRIG.KVN": macro_file([(0xF1, 0x00, 8, [0x1E61])]),
+    "SHORT.KVN": macro_file([(0x3B, 0, 0, [0x1E61, 0x1E62])])[:48],
+}
+FAILURE_CASES = [
+    ("TUSAGE", "TXT2KVN", 1, "Usage:  txt2kvn <textfile>[.txt] <macrofile>[.kvn]"),
+    ("KUSAGE", "KVN2TXT -F /L10", 1, "Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]"),
+    ("TMISS", "TXT2KVN NOSUCH", 1, "Text file [NOSUCH.txt] not found."),
+    ("KMISS", "KVN2TXT NOSUCH", 1, "Macro file [NOSUCH.kvn] not found."),
+    ("TBADKEY", "TXT2KVN BADKEY.TXT BADKEY.KVN", 1, "Key definition incorrect on line 3."),
+    ("TNOKEY", "TXT2KVN NOKEY.TXT NOKEY.KVN", 1, "No key definition for Macro on line 1."),
+    ("TBIG", "TXT2KVN TOOBIG.TXT TOOBIG.KVN", 1, ""),
+    ("KMAGIC", "KVN2TXT NOTKVN.KVN NOTKVN.LST", 1, "File [NOTKVN.KVN] is not a MACRO file."),
+    ("KBADEVT", "KVN2TXT BADEVT.KVN BADEVT.LST", 1, "ERROR: Key=[61] Scan=[f1] not found."),
+    ("KBADTRIG", "KVN2TXT BADTRIG.KVN BADTRIG.LST", 1, "ERROR: Key=[ 0] Scan=[f1] not found."),
+    ("KSHORT", "KVN2TXT SHORT.KVN SHORT.LST", 1, "File [SHORT.KVN] ends before its end record."),
+    ("KGOOD", "KVN2TXT -l0 BADEVT.KVN BADEVT.LS0", 1, None),
+]
+# Cases whose outcome depends on DOS file names (names without regard to
+# case, one file under two names, a folder that does not exist), so the
+# host build cannot be the reference.
+DOS_ONLY_CASES = [
+    ("TSELF", "TXT2KVN GOOD.TXT good.txt", 1, "Macro file [good.txt] is the text file itself."),
+    ("KSELF", "KVN2TXT SELF.KVN .\\SELF.KVN", 1, "Text file [.\\SELF.KVN] is the macro file itself."),
+    ("TNODIR", "TXT2KVN GOOD.TXT NODIR\\GOOD.KVN", 1, "Macro file [NODIR\\GOOD.KVN] could not be created."),
+    ("TNAMES", "TXT2KVN good", 0, "\nThe macro file will require 18 bytes of memory."),
+    ("KNAMES", "KVN2TXT good.kvn listing", 0, ""),
+]
+
+
+class ConverterTests(harness.DosBoxTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.dos_programs = [harness.dos_program("TXT2KVN"), harness.dos_program("KVN2TXT")]
+        cls.host_programs = {"TXT2KVN": harness.host_program("txt2kvn"), "KVN2TXT": harness.host_program("kvn2txt")}
+
+    # --- running one set of commands in both places ----------------------
+
+    def run_in_dosbox(self, files, commands, **options):
+        """Runs (tag, command) pairs in one DOSBox session; returns the
+        session (its drive holds tag.MSG and tag.RC for each command)."""
+        dos = self.dosbox(**options)
+        for program in self.dos_programs:
+            dos.copy_in(program)
+        for name, data in files.items():
+            dos.write_file(name, data)
+        for tag, command in commands:
+            dos.run_program(command, output=tag + ".MSG", status=tag + ".RC")
+        dos.run()
+        return dos
+
+    def run_on_host(self, files, commands):
+        """The same commands with the host programs, in a scratch folder:
+        {tag: (output with CR LF line ends, exit status 0 or 1)} and the files."""
+        folder = tempfile.mkdtemp(prefix="kvn-host-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        results = {}
+        for tag, command in commands:
+            program, *arguments = command.split()
+            done = subprocess.run([self.host_programs[program]] + arguments, cwd=folder,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual(done.stderr, b"", "host %s wrote to standard error" % command)
+            results[tag] = (done.stdout.replace(b"\n", b"\r\n"), min(done.returncode, 1))
+        return results, self.folder_files(folder)
+
+    @staticmethod
+    def folder_files(folder):
+        found = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), "rb") as f:
+                found[name.upper()] = f.read()
+        return found
+
+    def assert_same_as_host(self, files, commands, **options):
+        dos = self.run_in_dosbox(files, commands, **options)
+        host_results, host_files = self.run_on_host(files, commands)
+        tags = {tag for tag, _ in commands}
+        for tag, command in commands:
+            with self.subTest(command):
+                output, status = host_results[tag]
+                self.assertEqual(dos.read_file(tag + ".MSG"), output)
+                self.assertEqual(dos.exit_status(tag + ".RC"), status)
+        dos_files = self.folder_files(dos.drive)
+        for name in list(dos_files):
+            if name in HARNESS_FILES or os.path.splitext(name)[0] in tags:
+                del dos_files[name]
+        self.assertEqual(sorted(dos_files), sorted(host_files))
+        for name, data in host_files.items():
+            with self.subTest(file=name):
+                self.assertTrue(dos_files[name] == data, "%s differs from the host's (%d bytes, host %d)"
+                                % (name, len(dos_files[name]), len(data)))
+        return dos, host_results
+
+    # --- the tests ---------------------------------------------------------
+
+    def test_round_trip_corpus_matches_host(self):
+        listings = [data for _, data in corpus.project_listings(harness.source_dir())]
+        listings += [corpus.random_listing(seed) for seed in range(RANDOM_LISTINGS)]
+        files, commands = {}, []
+        for number, data in enumerate(listings):
+            stem = "L%02d" % number
+            files[stem + ".TXT"] = data
+            commands += [
+                (stem + "C", "TXT2KVN %s.TXT %s.KVN" % (stem, stem)),
+                (stem + "L", "KVN2TXT %s.KVN %s.LST" % (stem, stem)),
+                (stem + "F", "KVN2TXT -F %s.KVN %s.LSF" % (stem, stem)),
+                (stem + "N", "KVN2TXT %s.KVN /L30 %s.L30" % (stem, stem)),
+                (stem + "R", "TXT2KVN %s.LST %s.KV2" % (stem, stem)),
+            ]
+        self.assertGreater(len(listings), RANDOM_LISTINGS, "no listings found in samples/ or tests/corpus/")
+        dos, results = self.assert_same_as_host(files, commands)
+        for tag, command in commands:
+            with self.subTest(command):
+                self.assertEqual(dos.exit_status(tag + ".RC"), 0)
+                if command.startswith("TXT2KVN"):
+                    self.assertRegex(dos.read_file(tag + ".MSG"),
+                                     rb"^\r\nThe macro file will require \d+ bytes of memory\.\r\n$")
+                else:
+                    self.assertEqual(dos.read_file(tag + ".MSG"), b"")
+        for name in dos.files():
+            if name.endswith((".LST", ".LSF", ".L30")):
+                self.assertNotIn(b"\r", dos.read_file(name), "%s has a CR: listings keep bare line feeds" % name)
+
+    def test_failures_match_host_and_documented_messages(self):
+        commands = [(tag, command) for tag, command, _, _ in FAILURE_CASES]
+        dos, _ = self.assert_same_as_host(FAILURE_FILES, commands)
+        for tag, command, status, first_line in FAILURE_CASES:
+            with self.subTest(command):
+                self.assertEqual(dos.exit_status(tag + ".RC"), status)
+                if first_line is not None:
+                    self.assertEqual(dos.read_file(tag + ".MSG").split(b"\r\n")[0], first_line.encode())
+
+    def test_dos_file_names(self):
+        files = {"GOOD.TXT": FAILURE_FILES["GOOD.TXT"], "SELF.KVN": macro_file([(0x3B, 0, 0, [0x1E61])])}
+        dos = self.run_in_dosbox(files, [(tag, command) for tag, command, _, _ in DOS_ONLY_CASES])
+        for tag, command, status, message in DOS_ONLY_CASES:
+            with self.subTest(command):
+                expected = (message + "\n").replace("\n", "\r\n").encode() if message else b""
+                self.assertEqual(dos.read_file(tag + ".MSG"), expected)
+                self.assertEqual(dos.exit_status(tag + ".RC"), status)
+        self.assertEqual(dos.read_file("GOOD.TXT"), files["GOOD.TXT"], "the text file was overwritten")
+        self.assertEqual(dos.read_file("SELF.KVN"), files["SELF.KVN"], "the macro file was overwritten")
+        # The derived names (GOOD.KVN, LISTING.TXT) hold what the host
+        # writes under explicit names.
+        _, host_files = self.run_on_host(files, [("H1", "TXT2KVN GOOD.TXT GOOD.KVN"),
+                                                 ("H2", "KVN2TXT GOOD.KVN LISTING.TXT")])
+        self.assertEqual(dos.read_file("GOOD.KVN"), host_files["GOOD.KVN"])
+        self.assertEqual(dos.read_file("LISTING.TXT"), host_files["LISTING.TXT"])
+
+    def test_largest_store_both_directions(self):
+        """65,519 store bytes, the most the engine loads; prints how long
+        each direction takes in DOSBox at the harness's fixed cycles."""
+        files = {"BIG.TXT": corpus.largest_store()}
+        commands = [("BIGC", "TXT2KVN BIG.TXT BIG.KVN"), ("BIGL", "KVN2TXT BIG.KVN BIG.LST")]
+        marks = []
+        dos = self.dosbox()
+        for program in self.dos_programs:
+            dos.copy_in(program)
+        dos.write_file("BIG.TXT", files["BIG.TXT"])
+        for number, (tag, command) in enumerate(commands):
+            dos.batch("ECHO mark> T%d.MRK" % number)
+            dos.run_program(command, output=tag + ".MSG", status=tag + ".RC")
+        dos.batch("ECHO mark> T%d.MRK" % len(commands))
+        dos.run(timeout=300)
+        for number in range(len(commands) + 1):
+            marks.append(os.stat(os.path.join(dos.drive, "T%d.MRK" % number)).st_mtime)
+        self.assertEqual(dos.read_file("BIGC.MSG"), b"\r\nThe macro file will require 65519 bytes of memory.\r\n")
+        host_results, host_files = self.run_on_host(files, commands)
+        self.assertTrue(dos.read_file("BIG.KVN") == host_files["BIG.KVN"], "BIG.KVN differs from the host's")
+        self.assertTrue(dos.read_file("BIG.LST") == host_files["BIG.LST"], "BIG.LST differs from the host's")
+        self.assertEqual(len(host_files["BIG.KVN"]), 40 + (corpus.LARGEST_STORE // 16 + 1) * 16)
+        for tag, _ in commands:
+            self.assertEqual(dos.exit_status(tag + ".RC"), 0)
+        print("\n[timing] cycles=fixed %d: TXT2KVN %.2f s, KVN2TXT %.2f s for the 65,519-byte store; "
+              "whole DOSBox session %.2f s" % (dos.cycles, marks[1] - marks[0], marks[2] - marks[1], dos.elapsed))
+
+
+if __name__ == "__main__":
+    unittest.main()
