@@ -61,7 +61,15 @@ void waitForKey(platform::Registers& registers) {
             serveRead(registers);
             return;
         }
-        if (biosKeyWaiting(function, registers)) {
+        bool realKey = biosKeyWaiting(function, registers);
+        // The BIOS enables interrupts in its status call: a tick in there may
+        // have made the macro's key due, and the macro goes first.
+        platform::disableInterrupts();
+        if (macroCanServe()) {
+            serveRead(registers);
+            return;
+        }
+        if (realKey) {
             passOn(registers);
             return;
         }

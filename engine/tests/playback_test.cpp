@@ -1,0 +1,323 @@
+// Playback into a running program: every event kind through the keyboard
+// service (a program that blocks in its reads and one that polls first) and
+// through buffer feeding, and the timing and status rules of each.
+#include <gtest/gtest.h>
+
+#include "engine/parameter_block.h"
+#include "engine/player.h"
+#include "engine/tests/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+enum class Delivery { BlockingRead, PollingRead, BufferFeed };
+
+const char* deliveryName(Delivery delivery) {
+    switch (delivery) {
+    case Delivery::BlockingRead: return "blocking reads";
+    case Delivery::PollingRead: return "polling reads";
+    case Delivery::BufferFeed: return "buffer feeding";
+    }
+    return "";
+}
+
+struct KindCase {
+    const char* name;
+    std::vector<uint16_t> events;
+    std::vector<uint16_t> received;
+    uint8_t shiftFlagsAfter;  // 0xFF: not checked
+    int printScreens;
+};
+
+// Bound to F1. What the program receives is the same on every path.
+std::vector<KindCase> kindCases() {
+    const uint16_t grayHome = 0x47E0;
+    return {
+        {"keys", keyWords("abc"), keyWords("abc"), 0xFF, 0},
+        {"grey key marker read as 0", {grayHome, keyWord('a')}, {0x4700, keyWord('a')}, 0xFF, 0},
+        {"repeat of 3", {repeatEvent(3), keyWord('x'), keyWord('y')}, keyWords("xxxy"), 0xFF, 0},
+        {"repeat of 0 hands the key over once", {repeatEvent(0), keyWord('x'), keyWord('y')}, keyWords("xy"), 0xFF, 0},
+        {"three shift states in a row", {shiftStateEvent(0x40), shiftStateEvent(0x20), shiftStateEvent(0x10), keyWord('k')},
+         keyWords("k"), 0x10, 0},
+        {"shift states at the end", {keyWord('k'), shiftStateEvent(0x40)}, keyWords("k"), 0x40, 0},
+        {"no key between keys", {keyWord('a'), noKeyEvent(), keyWord('b')}, keyWords("ab"), 0xFF, 0},
+        {"print screen", {keyWord('a'), printScreenEvent(), keyWord('b')}, keyWords("ab"), 0xFF, 1},
+        {"print screen, delay all and no key before a key",
+         {printScreenEvent(), delayAllEvent(1), noKeyEvent(), delayEvent(2), keyWord('z')}, keyWords("z"), 0xFF, 1},
+        {"delay", {keyWord('a'), delayEvent(3), keyWord('b')}, keyWords("ab"), 0xFF, 0},
+        {"delay of 0", {keyWord('a'), delayEvent(0), keyWord('b')}, keyWords("ab"), 0xFF, 0},
+        {"delay all", {delayAllEvent(2), keyWord('a'), keyWord('b'), delayAllEvent(0), keyWord('c')}, keyWords("abc"),
+         0xFF, 0},
+        {"match screen already satisfied", concat({keyWords("a"), matchScreenEvent(3, 4, "READY"), keyWords("b")}),
+         keyWords("ab"), 0xFF, 0},
+        {"macro begins with a delay", {delayEvent(4), keyWord('q')}, keyWords("q"), 0xFF, 0},
+    };
+}
+
+class DeliveryTest : public EngineTest, public ::testing::WithParamInterface<Delivery> {
+protected:
+    void startMacro(const std::vector<uint16_t>& events) {
+        bufferFeed = GetParam() == Delivery::BufferFeed;
+        install({{f1Key, 0, events}});
+        pc.tapKey(Key::F1);
+    }
+    Reader reader() const { return GetParam() == Delivery::PollingRead ? Reader::Polling : Reader::Blocking; }
+};
+
+TEST_P(DeliveryTest, EveryEventKindReachesTheProgramAsItsKeysOnly) {
+    for (const KindCase& c : kindCases()) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pc.writeScreenText(3, 4, "READY");
+        uint8_t shiftBefore = pc.shiftFlags();
+        startMacro(c.events);
+        EXPECT_EQ(readKeys(static_cast<int>(c.received.size()), reader()), c.received);
+        runTicks(10);
+        EXPECT_EQ(engineMode, EngineMode::Idle);
+        EXPECT_TRUE(pc.bufferedKeys().empty()) << "nothing but the macro's keys, and the macro key taken out";
+        EXPECT_EQ(pc.shiftFlags(), c.shiftFlagsAfter == 0xFF ? shiftBefore : c.shiftFlagsAfter);
+        EXPECT_EQ(pc.printScreenCount(), c.printScreens);
+    }
+}
+
+TEST_P(DeliveryTest, DelaysSpaceTheKeysByTheirTicks) {
+    startMacro({keyWord('a'), delayEvent(5), keyWord('b'), delayAllEvent(2), repeatEvent(3), keyWord('c')});
+    std::vector<uint32_t> ticks;
+    for (int i = 0; i < 5; ++i) {
+        readKey(reader());
+        ticks.push_back(pc.tickCount());
+    }
+    // Fed keys wait in the buffer, so the program's reads may come later;
+    // it can never receive a key before its time.
+    if (GetParam() == Delivery::BufferFeed) {
+        EXPECT_GE(ticks[1] - ticks[0], 5u);
+        for (int i = 2; i < 5; ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 2u);
+    } else {
+        EXPECT_EQ(ticks[1] - ticks[0], 5u);
+        for (int i = 2; i < 5; ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], 2u) << "key " << i;
+    }
+}
+
+TEST_P(DeliveryTest, MatchScreenWaitsUntilTheTextAppears) {
+    const uint32_t base = pc.tickCount();
+    onTick([this, base](uint32_t tick) {
+        if (tick == base + 30) pc.writeScreenText(10, 70, "Done?", 0x1F);
+    });
+    startMacro(concat({keyWords("a"), matchScreenEvent(10, 70, "Done?"), keyWords("b")}));
+    readKey(reader());
+    EXPECT_LT(pc.tickCount(), base + 30);
+    EXPECT_EQ(readKey(reader()), keyWord('b'));
+    EXPECT_GE(pc.tickCount(), base + 30);
+    EXPECT_LE(pc.tickCount(), base + 31);
+}
+
+TEST_P(DeliveryTest, PauseWithoutListEndsWithAnyKeyWhichTheProgramNeverSees) {
+    startMacro({keyWord('a'), pauseEvent(0), keyWord('b')});
+    pc.wait(5);
+    pc.tapKey(Key::Q);
+    EXPECT_EQ(readKeys(2, reader()), keyWords("ab"));
+    runTicks(3);
+    EXPECT_TRUE(pc.bufferedKeys().empty());
+    EXPECT_EQ(engineMode, EngineMode::Idle);
+}
+
+TEST_P(DeliveryTest, PauseWithListPassesOtherKeysOnAndResumesAfterTheList) {
+    startMacro({keyWord('a'), pauseEvent(2), keyWord('\r'), escapeKey, keyWord('b')});
+    pc.wait(3);
+    pc.tapKey(Key::Q);
+    pc.wait(3);
+    pc.tapKey(Key::Esc);
+    EXPECT_EQ(readKeys(3, reader()), keyWords("aqb"));
+    runTicks(3);
+    EXPECT_TRUE(pc.bufferedKeys().empty());
+}
+
+TEST_P(DeliveryTest, MacroBeginningWithAPauseWaitsAtOnce) {
+    startMacro({pauseEvent(0), keyWord('a')});
+    runTicks(3);
+    EXPECT_EQ(engineMode, EngineMode::WaitingForKey);
+    pc.tapKey(Key::Space);
+    EXPECT_EQ(readKey(reader()), keyWord('a'));
+}
+
+TEST_P(DeliveryTest, EscapeCancelsPlaybackAndNeverReachesTheProgram) {
+    startMacro({keyWord('a'), delayEvent(20), keyWord('b')});
+    pc.wait(5);
+    pc.tapKey(Key::Esc);
+    pc.wait(30);
+    pc.type("q");
+    EXPECT_EQ(readKeys(2, reader()), keyWords("aq"));
+    EXPECT_EQ(engineMode, EngineMode::Idle);
+}
+
+TEST_P(DeliveryTest, MacroKeyDuringPlaybackStartsTheNewMacroFromItsBeginning) {
+    bufferFeed = GetParam() == Delivery::BufferFeed;
+    install({{f1Key, 0, {keyWord('a'), delayEvent(20), keyWord('b')}}, {0x3C00, 0, keyWords("xy")}});
+    pc.tapKey(Key::F1);
+    pc.wait(5);
+    pc.tapKey(Key::F2);
+    EXPECT_EQ(readKeys(3, reader()), keyWords("axy"));
+    runTicks(30);
+    EXPECT_TRUE(pc.bufferedKeys().empty());
+    EXPECT_EQ(engineMode, EngineMode::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DeliveryTest,
+                         ::testing::Values(Delivery::BlockingRead, Delivery::PollingRead, Delivery::BufferFeed),
+                         [](const ::testing::TestParamInfo<Delivery>& info) {
+                             std::string name = deliveryName(info.param);
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+using KeyboardServiceTest = EngineTest;
+
+TEST_F(KeyboardServiceTest, StatusShowsTheKeyWithoutUsingItUpAndNoKeyHidesItOnce) {
+    const uint16_t grayHome = 0x47E0;
+    install({{f1Key, 0, {grayHome, noKeyEvent(), keyWord('b')}}});
+    pc.tapKey(Key::F1);
+    pc.wait(2);
+    runTicks(0);
+    ASSERT_EQ(engineMode, EngineMode::PlayingBack);
+    uint16_t key = 0;
+    for (uint8_t function : {0x01, 0x11}) {
+        ASSERT_TRUE(keyStatus(key, function));
+        EXPECT_EQ(key, grayHome) << "status keeps the grey-key marker";
+    }
+    EXPECT_EQ(readKey(Reader::Blocking, 0x10), 0x4700);
+    key = 0x1234;
+    EXPECT_FALSE(keyStatus(key)) << "one status query after a no-key event sees nothing";
+    EXPECT_TRUE(keyStatus(key));
+    EXPECT_EQ(key, keyWord('b'));
+    EXPECT_TRUE(keyStatus(key));
+    EXPECT_EQ(readKey(), keyWord('b'));
+}
+
+TEST_F(KeyboardServiceTest, OtherFunctionsAlwaysComeFromTheBios) {
+    install({{f1Key, 0, keyWords("ab")}});
+    pc.tapKey(Key::F1);
+    pc.wait(2);
+    runTicks(0);
+    ASSERT_EQ(engineMode, EngineMode::PlayingBack);
+    pc.writeByte(0x40, 0x17, 0x22);
+    platform::Registers registers = {};
+    registers.ax = 0x0200;
+    platform::callInterrupt(0x16, registers);
+    EXPECT_EQ(registers.ax & 0xFF, 0x22);
+    EXPECT_EQ(readKey(), keyWord('a'));
+}
+
+TEST_F(KeyboardServiceTest, KeyReadWhilePrintScreenIsPendingComesFromTheUser) {
+    install({{f1Key, 0, {printScreenEvent(), keyWord('a')}}});
+    pc.tapKey(Key::F1);
+    pc.wait(1);  // playback begins, the print screen is now pending
+    pc.tapKey(Key::Z);
+    EXPECT_EQ(readKey(), keyWord('z'));
+    EXPECT_EQ(pc.printScreenCount(), 0);
+    EXPECT_EQ(readKey(), keyWord('a'));
+    EXPECT_EQ(pc.printScreenCount(), 1);
+}
+
+TEST_F(KeyboardServiceTest, BlockedReadGetsRealKeysWhileNothingPlays) {
+    install({{f1Key, 0, {pauseEvent(0), keyWord('a')}}});
+    pc.type("hi");
+    EXPECT_EQ(readKeys(2), keyWords("hi"));
+    // While a macro waits for a key, a blocked read gets nothing from it.
+    pc.tapKey(Key::F1);
+    pc.wait(3);
+    pc.tapKey(Key::Enter);  // ends the pause, then the macro's key follows
+    EXPECT_EQ(readKey(), keyWord('a'));
+}
+
+TEST_F(KeyboardServiceTest, SelectedMacroStartsOnlyOnceEveryShiftKeyIsReleased) {
+    install({{altX, AltBit, keyWords("go")}});
+    pc.pressKey(Key::LeftAlt);
+    pc.tapKey(Key::X);
+    pc.wait(5);
+    runTicks(0);
+    EXPECT_EQ(engineMode, EngineMode::Starting);
+    pc.pressKey(Key::LeftCtrl);
+    pc.releaseKey(Key::LeftAlt);
+    pc.wait(3);
+    runTicks(0);
+    EXPECT_EQ(engineMode, EngineMode::Starting) << "Ctrl is still held";
+    pc.releaseKey(Key::LeftCtrl);
+    uint32_t released = pc.tickCount();
+    EXPECT_EQ(readKey(), keyWord('g'));
+    EXPECT_EQ(pc.tickCount(), released + 1);
+}
+
+using BufferFeedTest = EngineTest;
+
+TEST_F(BufferFeedTest, FeedsFifteenKeysAtATickAndRefillsAsTheProgramReads) {
+    bufferFeed = 1;
+    std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcd";
+    install({{f1Key, 0, keyWords(text)}});
+    pc.tapKey(Key::F1);
+    pc.wait(1);  // playback begins
+    runTicks(1);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 15)));
+    EXPECT_EQ(readKeys(5), keyWords(text.substr(0, 5)));
+    runTicks(1);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(5, 15)));
+    std::vector<uint16_t> rest = readKeys(35);
+    EXPECT_EQ(rest, keyWords(text.substr(5)));
+}
+
+TEST_F(BufferFeedTest, NoKeyEventHoldsFeedingUntilTheBufferIsEmpty) {
+    bufferFeed = 1;
+    install({{f1Key, 0, {keyWord('a'), keyWord('b'), noKeyEvent(), keyWord('c')}}});
+    pc.tapKey(Key::F1);
+    pc.wait(1);
+    runTicks(3);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords("ab"));
+    readKey();
+    runTicks(2);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords("b"));
+    readKey();
+    runTicks(1);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords("c"));
+}
+
+TEST_F(BufferFeedTest, MatchScreenAtTheEndIsWaitedForOnlyThroughTheKeyboardService) {
+    for (bool feed : {true, false}) {
+        SCOPED_TRACE(feed ? "buffer feeding" : "keyboard service");
+        SetUp();
+        bufferFeed = feed;
+        install({{f1Key, 0, concat({keyWords("a"), matchScreenEvent(0, 0, "never")})}});
+        pc.tapKey(Key::F1);
+        EXPECT_EQ(readKey(), keyWord('a'));
+        runTicks(5);
+        EXPECT_EQ(engineMode, feed ? EngineMode::Idle : EngineMode::MatchingScreen);
+    }
+}
+
+using PlayerTest = EngineTest;
+
+TEST_F(PlayerTest, AutostartPlaysTheFirstMacroAndAnEmptyOneEndsAtOnce) {
+    const struct {
+        const char* name;
+        std::vector<Macro> macros;
+        EngineMode selected;
+        EngineMode afterTick;
+    } cases[] = {
+        {"first macro plays", {{f1Key, 0, keyWords("ab")}, {0x3C00, 0, keyWords("x")}}, EngineMode::Starting,
+         EngineMode::PlayingBack},
+        {"first macro has no events", {{f1Key, 0, {}}, {0x3C00, 0, keyWords("x")}}, EngineMode::Starting,
+         EngineMode::Idle},
+        {"no macro at all", {}, EngineMode::Idle, EngineMode::Idle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install(c.macros);
+        selectFirstMacro();
+        EXPECT_EQ(engineMode, c.selected);
+        runTicks(1);
+        EXPECT_EQ(engineMode, c.afterTick);
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
