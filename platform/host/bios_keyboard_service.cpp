@@ -49,7 +49,7 @@ uint16_t SimulatedPc::takeKey(bool extended) {
         if (next >= readWord(bda::segment, bda::bufferEnd)) next = readWord(bda::segment, bda::bufferStart);
         writeWord(bda::segment, bda::bufferHead, next);
         if (extended) return word;
-        if (!onlyOnEnhancedKeyboard(word)) return originalKeyWord(word);
+        if (!onlyOnEnhancedKeyboard(originalKeyWord(word))) return originalKeyWord(word);
     }
 }
 
@@ -67,7 +67,7 @@ bool SimulatedPc::serveKeyStatus(Registers& registers, bool extended) {
             continue;
         }
         const uint16_t word = readWord(bda::segment, head);
-        if (!extended && onlyOnEnhancedKeyboard(word)) {
+        if (!extended && onlyOnEnhancedKeyboard(originalKeyWord(word))) {
             uint16_t next = static_cast<uint16_t>(head + 2);
             if (next >= readWord(bda::segment, bda::bufferEnd)) next = readWord(bda::segment, bda::bufferStart);
             writeWord(bda::segment, bda::bufferHead, next);
