@@ -6,8 +6,9 @@
 #       builds dir/NAME.EXE (default dir: build/dos) from the sources and
 #       the DOS runtime; the target is dos_<name in lower case>.
 #   keyvane_dos_compile_check(TARGET FOLDERS folder...)
-#       compiles every .cpp under the folders with the DOS flags and checks
-#       that no object needs a compiler helper the runtime lacks.
+#       compiles every .cpp under the folders (host tests in tests/ folders
+#       and *_test.cpp aside) with the DOS flags and checks that no object
+#       needs a compiler helper the runtime lacks.
 
 # The DOS build needs GCC even when the host build uses clang (fuzzing):
 # -m16 code generation and these flags are GCC's.
@@ -114,8 +115,12 @@ function(keyvane_dos_compile_check TARGET)
   cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-    list(FILTER found EXCLUDE REGEX "/tests/")  # host tests (GoogleTest) are not shared code
+    file(GLOB_RECURSE found RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    # Host tests beside the code (GoogleTest, in a tests/ folder or named
+    # *_test.cpp) are not shared code. Matched on the path inside the
+    # project, so a checkout under some ".../tests/..." folder still works.
+    list(FILTER found EXCLUDE REGEX "(^|/)tests/|_test\\.cpp$")
+    list(TRANSFORM found PREPEND ${CMAKE_SOURCE_DIR}/)
     list(APPEND sources ${found})
   endforeach()
   list(SORT sources)
