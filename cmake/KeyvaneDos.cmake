@@ -49,6 +49,11 @@ set(KEYVANE_DOS_CXX_FLAGS
   -isystem ${KEYVANE_DOS_RUNTIME_DIR}/include   # <string.h>: the host's needs glibc's 32-bit configuration
   -I${CMAKE_SOURCE_DIR}
 )
+# A measuring build: each program prints its stack high-water mark at exit.
+option(KEYVANE_DOS_STACK_REPORT "DOS programs report their stack use at exit" OFF)
+if(KEYVANE_DOS_STACK_REPORT)
+  list(APPEND KEYVANE_DOS_CXX_FLAGS -DKEYVANE_DOS_STACK_REPORT)
+endif()
 if(POLICY CMP0116)
   cmake_policy(SET CMP0116 NEW)  # depfile paths relative to the build tree
 endif()

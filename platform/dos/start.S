@@ -8,6 +8,8 @@
 //
 // Saves nothing: there is no caller to return to.
 
+#include "platform/dos/stack_paint.h"
+
         .code16
         .section .start, "ax"
         .globl  _start
@@ -37,6 +39,14 @@ begin:
         movw    $__bss_end, %cx
         subw    %di, %cx
         xorb    %al, %al
+        rep stosb
+
+        // Paint the stack (nothing is on it yet) so that a build with
+        // KEYVANE_DOS_STACK_REPORT can measure how deep it went.
+        movw    $__stack_bottom, %di
+        movw    $__stack_top, %cx
+        subw    %di, %cx
+        movb    $STACK_PAINT, %al
         rep stosb
 
         // Give back everything behind the stack top (ES = PSP segment), so

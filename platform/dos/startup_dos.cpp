@@ -2,6 +2,7 @@
 // constructors, turns the PSP command tail into argc/argv, calls the
 // program and ends with its exit code.
 #include "platform/console.h"
+#include "platform/dos/stack_paint.h"
 #include "platform/machine.h"
 
 namespace {
@@ -11,6 +12,8 @@ extern "C" void (*__init_array_start[])();
 extern "C" void (*__init_array_end[])();
 extern "C" const uint16_t pspEnvironmentSegment;
 extern "C" const uint8_t pspCommandTail[];  // length byte, text, CR
+extern "C" const uint8_t __stack_bottom[];
+extern "C" const uint8_t __stack_top[];
 
 // The command tail holds at most 127 characters, so at most 64 arguments.
 constexpr int tailCapacity = 128;
@@ -72,6 +75,25 @@ int splitCommandTail() {
     return count;
 }
 
+#ifdef KEYVANE_DOS_STACK_REPORT
+// Measuring builds only: "stack: N of M bytes" after the program's own
+// output, N being the deepest byte that lost start.S's paint.
+void reportStackUse() {
+    const uint8_t* deepest = __stack_bottom;
+    while (deepest < __stack_top && *deepest == STACK_PAINT) ++deepest;
+    char text[] = "stack: 00000 of 00000 bytes\n";
+    uint16_t numbers[2] = {static_cast<uint16_t>(__stack_top - deepest), static_cast<uint16_t>(__stack_top - __stack_bottom)};
+    char* fields[2] = {text + 7, text + 16};
+    for (int f = 0; f < 2; ++f) {
+        for (int digit = 4; digit >= 0; --digit) {
+            fields[f][digit] = static_cast<char>('0' + numbers[f] % 10);
+            numbers[f] = static_cast<uint16_t>(numbers[f] / 10);
+        }
+    }
+    platform::writeConsoleText(text);
+}
+#endif
+
 }  // namespace
 
 extern "C" [[noreturn]] void dosStart() {
@@ -80,5 +102,9 @@ extern "C" [[noreturn]] void dosStart() {
     arguments[0] = programPath;
     int count = splitCommandTail();
     arguments[count] = nullptr;
-    platform::exitProgram(programMain(count, arguments));
+    int status = programMain(count, arguments);
+#ifdef KEYVANE_DOS_STACK_REPORT
+    reportStackUse();
+#endif
+    platform::exitProgram(status);
 }
