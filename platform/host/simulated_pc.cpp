@@ -234,7 +234,7 @@ bool SimulatedPc::irqDeliverable(uint8_t line) const {
     return interruptFlag_ && (picMask_ & bit) == 0 && (picInService_ & sameOrHigher) == 0;
 }
 
-void SimulatedPc::raiseIrq(uint8_t line, uint8_t vectorNumber) {
+void SimulatedPc::requireDeliverable(uint8_t line) const {
     if (!irqDeliverable(line)) {
         const char* name = line == timerIrq ? "timer" : "keyboard";
         std::string reason = !interruptFlag_ ? "interrupts are disabled"
@@ -243,6 +243,10 @@ void SimulatedPc::raiseIrq(uint8_t line, uint8_t vectorNumber) {
                                  : "an earlier interrupt is still in service (no end-of-interrupt)";
         throw MachineFault(std::string("the ") + name + " interrupt can never arrive: " + reason);
     }
+}
+
+void SimulatedPc::raiseIrq(uint8_t line, uint8_t vectorNumber) {
+    requireDeliverable(line);
     picInService_ = static_cast<uint8_t>(picInService_ | (1u << line));
     Registers interrupted{};
     interrupted.flags = platform::interruptFlag | reservedFlagBit;
@@ -287,6 +291,8 @@ void SimulatedPc::deliver(const Event& event) {
 bool SimulatedPc::step() {
     if (script_.empty()) return false;
     const Event event = script_.front();
+    // An event that cannot arrive stays on the script.
+    requireDeliverable(event.kind == EventKind::Tick ? timerIrq : keyboardIrq);
     script_.pop_front();
     idleTicksUsed_ = 0;
     deliver(event);

@@ -196,6 +196,7 @@ private:
     void deliver(const Event& event);
     void raiseIrq(uint8_t line, uint8_t vector);
     bool irqDeliverable(uint8_t line) const;
+    void requireDeliverable(uint8_t line) const;
     void sendEndOfInterrupt(uint8_t command);
     void pushScanCodes(Key key, bool release);
     void pushEvent(EventKind kind, uint8_t code);

@@ -209,7 +209,8 @@ TEST_F(KeyboardTest, PrintScreenIssuesIntFiveWithTheStatusSetWhileItRuns) {
     const FarPointer oldTick = pc.vector(0x1C);
     pc.setVector(0x1C, pc.addNativeHandler([&](Registers& r) {
         statusDuringTicks.push_back(pc.readByte(0x50, 0));
-        pc.callVector(oldTick, r);
+        Registers chained = r;
+        pc.callVector(oldTick, chained);
     }));
     pc.setPrintScreenTicks(2);
     pc.tapKey(Key::PrintScreen);

@@ -1,0 +1,325 @@
+// The machine under the BIOS: the vector table and dispatch, hooking and
+// chaining through the seam, the timer, the interrupt flag and the
+// interrupt controller, slow BIOS calls, the program's data segment, reset.
+#include <gtest/gtest.h>
+
+#include "platform/host/simulated_pc.h"
+#include "platform/host/tests/engine_handler_stubs.h"
+#include "platform/interrupt_entries.h"
+#include "platform/machine.h"
+
+namespace host {
+namespace {
+
+using platform::HookedInterrupt;
+
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stubs::clearHandlers();
+        pc.reset();
+    }
+    void TearDown() override { stubs::clearHandlers(); }
+    SimulatedPc& pc = SimulatedPc::instance();
+};
+
+TEST_F(MachineTest, ResetGivesAFreshBiosDataAreaAndVectorTable) {
+    pc.type("abc");
+    pc.runTicks(4);
+    pc.writeByte(0x40, 0x17, 0xFF);
+    pc.setVector(0x09, {0x1234, 0x5678});
+    pc.reset();
+    EXPECT_EQ(pc.readWord(0x40, 0x1A), 0x001E);
+    EXPECT_EQ(pc.readWord(0x40, 0x1C), 0x001E);
+    EXPECT_EQ(pc.readWord(0x40, 0x80), 0x001E);
+    EXPECT_EQ(pc.readWord(0x40, 0x82), 0x003E);
+    EXPECT_EQ(pc.readByte(0x40, 0x17), 0x00);
+    EXPECT_EQ(pc.readByte(0x40, 0x49), 0x03);
+    EXPECT_EQ(pc.readWord(0x40, 0x4A), 80);
+    EXPECT_EQ(pc.readWord(0x40, 0x13), 640);
+    EXPECT_EQ(pc.readByte(0x50, 0x00), 0x00);
+    EXPECT_EQ(pc.tickCount(), 0u);
+    EXPECT_EQ(pc.vector(0x09).segment, biosSegment);
+    EXPECT_EQ(pc.pendingEvents(), 0u);
+    EXPECT_TRUE(pc.interruptsEnabled());
+    EXPECT_EQ(pc.screenRow(0), std::string(80, ' '));
+}
+
+TEST_F(MachineTest, EveryTickCountsIssuesIntOneChAndAcknowledges) {
+    int userTicks = 0;
+    uint32_t countSeen = 0;
+    const platform::FarPointer previous = platform::getVector(0x1C);
+    stubs::timerTick = [&](platform::Registers& registers) {
+        ++userTicks;
+        countSeen = platform::readFarWord(0x40, 0x6C);
+        platform::Registers chained = registers;
+        platform::callVector(previous, chained);
+    };
+    platform::setVector(0x1C, platform::hookEntry(HookedInterrupt::TimerTick));
+    pc.runTicks(3);
+    EXPECT_EQ(userTicks, 3);
+    EXPECT_EQ(countSeen, 3u);  // counted before INT 1Ch
+    EXPECT_EQ(pc.tickCount(), 3u);
+    EXPECT_EQ(pc.interruptCount(0x08), 3);
+    EXPECT_EQ(pc.programEoiCount(), 0);  // the BIOS's own EOIs are not the program's
+}
+
+TEST_F(MachineTest, TheTickCountWrapsAtMidnight) {
+    pc.writeWord(0x40, 0x6C, 0x00AF);
+    pc.writeWord(0x40, 0x6E, 0x0018);
+    pc.runTicks(2);
+    EXPECT_EQ(pc.tickCount(), 1u);
+    Registers registers{};
+    pc.callInterrupt(0x1A, registers);
+    EXPECT_EQ(registers.ax & 0xFF, 1);  // midnight passed, reported once
+    EXPECT_EQ(registers.dx, 1);
+    pc.callInterrupt(0x1A, registers);
+    EXPECT_EQ(registers.ax & 0xFF, 0);
+}
+
+// A hooked INT 09h sees the scan code before the BIOS and the key after it;
+// writing the old tail back hides the key from the program.
+TEST_F(MachineTest, AHookedKeyboardInterruptChainsAndCanTakeTheKeyBack) {
+    const platform::FarPointer previous = platform::getVector(0x09);
+    std::vector<uint8_t> scanCodes;
+    std::vector<uint16_t> keysEntered;
+    stubs::keyboardInterrupt = [&](platform::Registers& registers) {
+        scanCodes.push_back(platform::readPort(0x60));
+        const uint16_t tailBefore = platform::readFarWord(0x40, 0x1C);
+        // A copy: the flags the BIOS returns (interrupts disabled, as
+        // pushed inside this handler) must not go back to the program.
+        platform::Registers chained = registers;
+        platform::callVector(previous, chained);
+        const uint16_t tailAfter = platform::readFarWord(0x40, 0x1C);
+        if (tailAfter == tailBefore) return;
+        const uint16_t key = platform::readFarWord(0x40, tailBefore);
+        keysEntered.push_back(key);
+        if (key == 0x2D00) platform::writeFarWord(0x40, 0x1C, tailBefore);  // Alt+X is ours
+    };
+    platform::setVector(0x09, platform::hookEntry(HookedInterrupt::Keyboard));
+    pc.type("a");
+    pc.tapKey(Key::X, {Key::LeftAlt});
+    pc.tapKey(Key::Up);
+    pc.run();
+    EXPECT_EQ(scanCodes, (std::vector<uint8_t>{0x1E, 0x9E, 0x38, 0x2D, 0xAD, 0xB8, 0xE0, 0x48, 0xE0, 0xC8}));
+    EXPECT_EQ(keysEntered, (std::vector<uint16_t>{0x1E61, 0x2D00, 0x48E0}));
+    EXPECT_EQ(pc.bufferedKeys(), (std::vector<uint16_t>{0x1E61, 0x48E0}));
+    EXPECT_EQ(pc.interruptCount(0x09), 10);
+}
+
+TEST_F(MachineTest, AHookedKeyboardServiceAnswersAndPassesOn) {
+    const platform::FarPointer previous = platform::getVector(0x16);
+    stubs::keyboardService = [&](platform::Registers& registers) {
+        if (platform::highByte(registers.ax) == 0x00 && platform::readFarByte(0x40, 0x17) & 0x10) {
+            registers.ax = 0x1F73;  // with Scroll Lock on, every read gives 's'
+            return;
+        }
+        platform::Registers chained = registers;
+        platform::callVector(previous, chained);
+        registers.ax = chained.ax;
+    };
+    platform::setVector(0x16, platform::hookEntry(HookedInterrupt::KeyboardService));
+    pc.type("q");
+    pc.run();
+    platform::Registers registers{};
+    platform::callInterrupt(0x16, registers);
+    EXPECT_EQ(registers.ax, 0x1071);
+    pc.tapKey(Key::ScrollLock);
+    pc.run();
+    registers.ax = 0;
+    platform::callInterrupt(0x16, registers);
+    EXPECT_EQ(registers.ax, 0x1F73);
+}
+
+TEST_F(MachineTest, NativeHandlersStandInTheVectorTableLikeCode) {
+    std::vector<int> order;
+    const platform::FarPointer bios = pc.vector(0x28);
+    const platform::FarPointer first = pc.addNativeHandler([&](Registers& r) {
+        order.push_back(1);
+        pc.callVector(bios, r);
+    });
+    pc.setVector(0x28, first);
+    const platform::FarPointer second = pc.addNativeHandler([&](Registers& r) {
+        order.push_back(2);
+        pc.callVector(first, r);
+    });
+    pc.setVector(0x28, second);
+    Registers registers{};
+    platform::callInterrupt(0x28, registers);
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(pc.readByte(second.segment, second.offset), 0xCF);  // an iret stands there
+}
+
+TEST_F(MachineTest, InterruptsRunWithTheFlagClearAndGiveItBackOnReturn) {
+    bool enabledInside = true;
+    uint16_t pushedFlags = 0;
+    pc.setVector(0x60, pc.addNativeHandler([&](Registers& r) {
+        enabledInside = pc.interruptsEnabled();
+        pushedFlags = r.flags;
+    }));
+    Registers registers{};
+    platform::callInterrupt(0x60, registers);
+    EXPECT_FALSE(enabledInside);
+    EXPECT_NE(pushedFlags & platform::interruptFlag, 0);
+    EXPECT_TRUE(pc.interruptsEnabled());
+    platform::disableInterrupts();
+    platform::callInterrupt(0x60, registers);
+    EXPECT_EQ(pushedFlags & platform::interruptFlag, 0);
+    EXPECT_FALSE(pc.interruptsEnabled());
+    platform::enableInterrupts();
+    EXPECT_TRUE(pc.interruptsEnabled());
+}
+
+TEST_F(MachineTest, HardwareInterruptsWaitForTheInterruptFlag) {
+    pc.type("a");
+    platform::disableInterrupts();
+    EXPECT_THROW(pc.run(), MachineFault);
+    EXPECT_EQ(pc.pendingEvents(), 2u);  // nothing was lost
+    platform::enableInterrupts();
+    pc.run();
+    EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x1E61});
+}
+
+TEST_F(MachineTest, IdleWaitDeliversTheNextEventWithInterruptsEnabled) {
+    pc.type("a");
+    platform::disableInterrupts();
+    platform::idleWait();
+    EXPECT_TRUE(pc.interruptsEnabled());
+    EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x1E61});
+    platform::idleWait();  // the release
+    EXPECT_EQ(pc.tickCount(), 0u);
+    platform::idleWait();  // the script is dry: time passes
+    EXPECT_EQ(pc.tickCount(), 1u);
+    pc.setIdleTickBudget(1);
+    EXPECT_THROW(platform::idleWait(), ScriptExhausted);
+}
+
+// A timer handler that waits for a key must first acknowledge the timer
+// interrupt: the controller holds the keyboard back until then.
+TEST_F(MachineTest, AWaitInsideTheTimerInterruptNeedsAnEndOfInterrupt) {
+    for (bool acknowledge : {false, true}) {
+        pc.reset();
+        uint16_t keyRead = 0;
+        stubs::timerTick = [&](platform::Registers&) {
+            stubs::timerTick = nullptr;
+            if (acknowledge) platform::writePort(0x20, 0x20);
+            platform::Registers registers{};
+            platform::callInterrupt(0x16, registers);
+            keyRead = registers.ax;
+        };
+        platform::setVector(0x1C, platform::hookEntry(HookedInterrupt::TimerTick));
+        pc.wait(1);
+        pc.type("y");
+        if (acknowledge) {
+            pc.run();
+            EXPECT_EQ(keyRead, 0x1579);
+            EXPECT_EQ(pc.programEoiCount(), 1);
+        } else {
+            EXPECT_THROW(pc.run(), MachineFault);
+        }
+    }
+}
+
+TEST_F(MachineTest, AMaskedKeyboardLineNeverDelivers) {
+    platform::writePort(0x21, 0x02);
+    pc.type("m");
+    EXPECT_THROW(pc.run(), MachineFault);
+    platform::writePort(0x21, 0x00);
+    pc.run();
+    EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x326D});
+}
+
+TEST_F(MachineTest, AHardwareHandlerReturningWithInterruptsDisabledIsAFault) {
+    stubs::keyboardInterrupt = [](platform::Registers& registers) {
+        registers.flags = static_cast<uint16_t>(registers.flags & ~platform::interruptFlag);
+    };
+    platform::setVector(0x09, platform::hookEntry(HookedInterrupt::Keyboard));
+    pc.type("a");
+    EXPECT_THROW(pc.run(), MachineFault);
+}
+
+TEST_F(MachineTest, ACallWhereNoCodeIsIsAFault) {
+    platform::Registers registers{};
+    EXPECT_THROW(platform::callVector({0x0100, 0x2000}, registers), MachineFault);
+}
+
+TEST_F(MachineTest, UnexpectedInterruptsAreRecordedAndReturn) {
+    platform::Registers registers{};
+    registers.ax = 0x3000;
+    platform::callInterrupt(0x21, registers);
+    EXPECT_EQ(registers.ax, 0x3000);
+    EXPECT_EQ(pc.unexpectedInterrupts(), std::vector<uint8_t>{0x21});
+}
+
+TEST_F(MachineTest, ADiskCallLastsItsTicksWithTheTimerAndKeyboardLive) {
+    int hookedCalls = 0;
+    const platform::FarPointer previous = platform::getVector(0x13);
+    stubs::diskService = [&](platform::Registers& registers) {
+        ++hookedCalls;
+        platform::Registers chained = registers;
+        platform::callVector(previous, chained);
+        registers.ax = chained.ax;
+        registers.flags = chained.flags;  // the result is in AH and the carry
+    };
+    platform::setVector(0x13, platform::hookEntry(HookedInterrupt::Disk));
+    pc.setDiskCallTicks(3);
+    pc.wait(1);
+    pc.type("d");  // typed during the disk call
+    platform::Registers registers{};
+    registers.ax = 0x0201;
+    registers.flags = platform::carryFlag;
+    platform::callInterrupt(0x13, registers);
+    EXPECT_EQ(hookedCalls, 1);
+    EXPECT_EQ(pc.diskCallCount(), 1);
+    EXPECT_EQ(pc.tickCount(), 3u);
+    EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x2064});
+    EXPECT_EQ(registers.ax >> 8, 0);
+    EXPECT_EQ(registers.flags & platform::carryFlag, 0);
+}
+
+TEST_F(MachineTest, TheProgramsDataIsReachableThroughItsSegment) {
+    char name[] = "KEYS.KVN";
+    uint16_t counter = 0x1234;
+    const uint16_t nameOffset = platform::nearOffset(name);
+    const uint16_t counterOffset = platform::nearOffset(&counter);
+    EXPECT_NE(nameOffset, counterOffset);
+    EXPECT_EQ(platform::nearOffset(name + 4), nameOffset + 4);
+    EXPECT_EQ(platform::readFarByte(platform::dataSegment(), nameOffset + 5), 'K');
+    platform::writeFarWord(platform::dataSegment(), counterOffset, 0xBEEF);
+    EXPECT_EQ(counter, 0xBEEF);
+    char copy[9] = {};
+    platform::copyFromFar(copy, platform::dataSegment(), nameOffset, 8);
+    EXPECT_STREQ(copy, "KEYS.KVN");
+    EXPECT_THROW(platform::readFarByte(platform::dataSegment(), 0x0000), MachineFault);
+}
+
+TEST_F(MachineTest, FarMemoryWrapsAtOneMegabyte) {
+    platform::writeFarByte(0xFFFF, 0x0010, 0xAB);
+    EXPECT_EQ(platform::readFarByte(0x0000, 0x0000), 0xAB);
+    const uint8_t bytes[] = {1, 2, 3};
+    platform::copyToFar(0xB800, 0x0000, bytes, 3);
+    EXPECT_EQ(pc.readWord(0xB800, 0x0001), 0x0302);
+}
+
+TEST_F(MachineTest, TheRetraceBitTogglesUnlessStuck) {
+    std::vector<uint8_t> reads;
+    for (int read = 0; read < 4; ++read) reads.push_back(platform::readPort(0x3DA) & 0x08);
+    EXPECT_EQ(reads, (std::vector<uint8_t>{0x08, 0x00, 0x08, 0x00}));
+    pc.setRetraceSignal(RetraceSignal::StuckLow);
+    for (int read = 0; read < 4; ++read) EXPECT_EQ(platform::readPort(0x3DA) & 0x08, 0);
+    pc.setRetraceSignal(RetraceSignal::StuckHigh);
+    for (int read = 0; read < 4; ++read) EXPECT_EQ(platform::readPort(0x3DA) & 0x08, 0x08);
+    EXPECT_EQ(pc.portReadCount(0x3DA), 12);
+}
+
+TEST_F(MachineTest, TheSpeakerCountsEachTimeItIsSwitchedOn) {
+    const uint8_t gate = platform::readPort(0x61);
+    platform::writePort(0x61, gate | 0x03);
+    platform::writePort(0x61, gate | 0x03);
+    platform::writePort(0x61, gate & ~0x03);
+    platform::writePort(0x61, gate | 0x03);
+    EXPECT_EQ(pc.speakerBeepCount(), 2);
+}
+
+}  // namespace
+}  // namespace host
