@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/macro_file.h"
+#include "engine/commands.h"
 #include "engine/interrupt_hooks.h"
 #include "engine/macro_store.h"
 #include "engine/parameter_block.h"
@@ -164,6 +165,40 @@ void EngineTest::onTick(std::function<void(uint32_t tick)> action) {
         if (tickAction) tickAction(pc.tickCount());
     });
     pc.setVector(0x1C, entry);
+}
+
+uint16_t EngineTest::inPopup(const std::function<uint16_t()>& command) {
+    popupActive = 1;
+    detectVideo();
+    saveScreenRow(0);
+    uint16_t result = command();
+    restoreScreenRow();
+    popupActive = 0;
+    return result;
+}
+
+void EngineTest::runHotKeyCommandsAtTicks() {
+    onTick([this](uint32_t) {
+        if (!popupRequest || popupActive || busyCount) return;
+        platform::writePort(0x20, 0x20);
+        popupRequest = 0;
+        uint8_t command = pendingCommand;
+        pendingCommand = 0;
+        inPopup([command]() -> uint16_t {
+            if (command == 'r') return recordCommand();
+            if (command == 's') stopCommand();
+            return 1;
+        });
+    });
+}
+
+int EngineTest::bellsWrittenBy(const std::function<void()>& fn) {
+    ::testing::internal::CaptureStdout();
+    fn();
+    std::string output = ::testing::internal::GetCapturedStdout();
+    int bells = 0;
+    for (char c : output) bells += c == '\a';
+    return bells;
 }
 
 bool operator==(const Macro& a, const Macro& b) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ constexpr uint16_t altX = 0x2D00;
 constexpr uint16_t f1Key = 0x3B00;
 constexpr uint16_t escapeKey = 0x011B;
 
+// A key pressed with other keys held around it.
+struct Press {
+    Key key;
+    std::initializer_list<Key> held;
+};
+
 enum class Reader { Blocking, Polling };
 
 class EngineTest : public ::testing::Test {
@@ -71,6 +78,16 @@ protected:
     // Runs action inside the timer tick, after the engine's own previous
     // handler, as another resident program would (hooked before the engine).
     void onTick(std::function<void(uint32_t tick)> action);
+
+    // Runs a command as the popup would: popupActive set, the top row saved
+    // before and restored after.
+    uint16_t inPopup(const std::function<uint16_t()>& command);
+    // Stands in for the popup scheduling: at a tick with a request pending,
+    // sends the end-of-interrupt and runs the command a direct hot key left
+    // (r: Record, s: Stop) in the popup. Call before install.
+    void runHotKeyCommandsAtTicks();
+    // Bell characters the engine wrote to standard output while running fn.
+    int bellsWrittenBy(const std::function<void()>& fn);
 
     host::SimulatedPc& pc = host::SimulatedPc::instance();
     std::function<void(uint32_t)> tickAction;

@@ -1,0 +1,128 @@
+// The keyboard interrupt: hot keys by mode and their precedence over
+// macros, keys in a paused engine, nested entries and keys the BIOS dropped.
+#include <gtest/gtest.h>
+
+#include "engine/macro_store.h"
+#include "engine/tests/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using KeyboardInterruptTest = EngineTest;
+
+constexpr uint16_t altM = 0x3200;
+constexpr uint16_t altEquals = 0x8300;
+constexpr uint16_t altMinus = 0x8200;
+constexpr uint16_t altKeypadPlus = 0x4E00;
+constexpr uint16_t altKeypadMinus = 0x4A00;
+constexpr uint16_t backquote = 0x2960;
+
+struct HotKeyCase {
+    const char* name;
+    EngineMode mode;
+    Press press;
+    uint16_t entered;         // the word the BIOS enters for the press
+    bool reachesProgram;      // still in the BIOS buffer afterwards
+    EngineMode modeAfter;
+    bool popup;               // popupRequest set
+    uint8_t command;          // pendingCommand
+    bool recorded;
+};
+
+// Macros on keys that hot keys use: none of them may start where a hot key
+// applies. The macro on Alt+M needs only Alt, so Ctrl+Alt+M would match it.
+const std::vector<Macro> hotKeyMacros = {
+    {altM, AltBit, keyWords("m")},
+    {altEquals, 0, keyWords("e")},
+    {backquote, 0, keyWords("q")},
+    {escapeKey, 0, keyWords("x")},
+    {f1Key, 0, keyWords("f")},
+};
+
+TEST_F(KeyboardInterruptTest, HotKeysActOnlyInTheirModesAndComeBeforeMacros) {
+    using M = EngineMode;
+    const HotKeyCase cases[] = {
+        {"Ctrl+Alt+M idle: menu, its macro never starts", M::Idle, {Key::M, {Key::LeftCtrl, Key::LeftAlt}}, altM, false, M::Idle, true, 0, false},
+        {"Ctrl+Alt+M while recording: menu, not recorded", M::Recording, {Key::M, {Key::LeftCtrl, Key::LeftAlt}}, altM, false, M::Recording, true, 0, false},
+        {"Alt+M alone starts its macro", M::Idle, {Key::M, {Key::LeftAlt}}, altM, false, M::Starting, false, 0, false},
+        {"Alt+M alone is recorded", M::Recording, {Key::M, {Key::LeftAlt}}, altM, true, M::Recording, false, 0, true},
+        {"Esc cancels playback", M::PlayingBack, {Key::Esc, {}}, escapeKey, false, M::Idle, false, 0, false},
+        {"Esc cancels a delay", M::Delaying, {Key::Esc, {}}, escapeKey, false, M::Idle, false, 0, false},
+        {"Esc cancels a pending completion", M::Completing, {Key::Esc, {}}, escapeKey, false, M::Idle, false, 0, false},
+        {"Esc cancels a screen match", M::MatchingScreen, {Key::Esc, {}}, escapeKey, false, M::Idle, false, 0, false},
+        {"Esc cancels a selected macro", M::Starting, {Key::Esc, {}}, escapeKey, false, M::Idle, false, 0, false},
+        {"Esc idle starts the macro on Esc", M::Idle, {Key::Esc, {}}, escapeKey, false, M::Starting, false, 0, false},
+        {"Esc is recorded", M::Recording, {Key::Esc, {}}, escapeKey, true, M::Recording, false, 0, true},
+        {"Alt+= idle: record command", M::Idle, {Key::Equals, {Key::LeftAlt}}, altEquals, false, M::Idle, true, 'r', false},
+        {"Alt+keypad plus idle: record command", M::Idle, {Key::KeypadPlus, {Key::LeftAlt}}, altKeypadPlus, false, M::Idle, true, 'r', false},
+        {"Alt+= during playback starts its macro", M::PlayingBack, {Key::Equals, {Key::LeftAlt}}, altEquals, false, M::Starting, false, 0, false},
+        {"Alt+= while recording is recorded", M::Recording, {Key::Equals, {Key::LeftAlt}}, altEquals, true, M::Recording, false, 0, true},
+        {"Alt+- while recording: stop command", M::Recording, {Key::Minus, {Key::LeftAlt}}, altMinus, false, M::Recording, true, 's', false},
+        {"Alt+keypad minus while recording: stop command", M::Recording, {Key::KeypadMinus, {Key::LeftAlt}}, altKeypadMinus, false, M::Recording, true, 's', false},
+        {"Alt+- idle is an ordinary key", M::Idle, {Key::Minus, {Key::LeftAlt}}, altMinus, true, M::Idle, false, 0, false},
+        {"backquote idle: completion", M::Idle, {Key::Backquote, {}}, backquote, false, M::Completing, true, 'f', false},
+        {"backquote during playback starts its macro", M::PlayingBack, {Key::Backquote, {}}, backquote, false, M::Starting, false, 0, false},
+        {"backquote is recorded", M::Recording, {Key::Backquote, {}}, backquote, true, M::Recording, false, 0, true},
+        {"paused: a macro key reaches the program", M::Paused, {Key::F1, {}}, f1Key, true, M::Paused, false, 0, false},
+        {"paused: Esc reaches the program", M::Paused, {Key::Esc, {}}, escapeKey, true, M::Paused, false, 0, false},
+    };
+    for (const HotKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install(hotKeyMacros);
+        if (c.mode == EngineMode::Recording) openMacro(0, 0x3F, 0);
+        engineMode = c.mode;
+        pc.tapKey(c.press.key, c.press.held);
+        pc.run();
+        EXPECT_EQ(pc.bufferedKeys(), c.reachesProgram ? std::vector<uint16_t>{c.entered} : std::vector<uint16_t>{});
+        EXPECT_EQ(engineMode, c.modeAfter);
+        EXPECT_EQ(popupRequest, c.popup ? 1 : 0);
+        EXPECT_EQ(pendingCommand, c.command);
+        if (c.mode == EngineMode::Recording) {
+            EXPECT_EQ(recordCount, c.recorded ? 1 : 0);
+            if (c.recorded) {
+                EXPECT_EQ(pc.readWord(storeSegment, static_cast<uint16_t>(recordCursor - 2)), c.entered);
+            }
+        }
+        EXPECT_EQ(keyboardNesting, 0);
+        EXPECT_EQ(busyCount, 0);
+    }
+}
+
+TEST_F(KeyboardInterruptTest, NestedEntriesAndKeysDuringAPrintScreenOrThePopupOnlyChain) {
+    const struct {
+        const char* name;
+        void (*prepare)(host::SimulatedPc&);
+    } cases[] = {
+        {"nested entry", [](host::SimulatedPc&) { keyboardNesting = 1; }},
+        {"popup active", [](host::SimulatedPc&) { popupActive = 1; }},
+        {"print screen under way", [](host::SimulatedPc& pc) { pc.writeByte(0x50, 0, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install({{f1Key, 0, keyWords("f")}});
+        c.prepare(pc);
+        uint16_t nesting = keyboardNesting;
+        pc.pressKey(Key::LeftShift);
+        pc.tapKey(Key::F1);
+        pc.run();
+        EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x5400}) << "Shift+F1 stays for the program";
+        EXPECT_EQ(currentShift, LeftShiftBit) << "the shift state is followed on every entry";
+        EXPECT_EQ(engineMode, EngineMode::Idle);
+        EXPECT_EQ(keyboardNesting, nesting);
+    }
+}
+
+TEST_F(KeyboardInterruptTest, KeyDroppedFromAFullBufferIsLeftAlone) {
+    install({{f1Key, 0, keyWords("f")}});
+    pc.type("abcdefghijklmno");  // 15 keys fill the buffer
+    pc.tapKey(Key::F1);
+    pc.run();
+    EXPECT_EQ(pc.droppedKeyCount(), 1);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords("abcdefghijklmno"));
+    EXPECT_EQ(engineMode, EngineMode::Idle);
+}
+
+}  // namespace
+}  // namespace enginetest
