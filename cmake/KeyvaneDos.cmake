@@ -64,6 +64,8 @@ set(KEYVANE_DOS_RUNTIME_SOURCES
   ${KEYVANE_DOS_RUNTIME_DIR}/console_dos.cpp
   ${KEYVANE_DOS_RUNTIME_DIR}/file_io_dos.cpp
   ${KEYVANE_DOS_RUNTIME_DIR}/far_memory_dos.cpp
+  ${KEYVANE_DOS_RUNTIME_DIR}/machine_dos.cpp
+  ${KEYVANE_DOS_RUNTIME_DIR}/call_vector.S
   ${KEYVANE_DOS_RUNTIME_DIR}/runtime_dos.cpp
 )
 

@@ -29,14 +29,15 @@ class RuntimeTests(harness.DosBoxTestCase):
         self.assertEqual(failures, [])
         self.assertEqual(dos.exit_status(name + ".RC"), 0)
 
-    def test_start_up_files_and_far_memory(self):
+    def test_start_up_files_and_machine(self):
         with self.dosbox() as dos:
             dos.copy_in(harness.dos_program("PROBE"))
             self.run_probe(dos, "FILES", "FILES")
             self.run_probe(dos, "MEMORY", "MEMORY")  # after FILES dirtied the memory
             self.run_probe(dos, "FAR", "FAR")
+            self.run_probe(dos, "MACHINE", "MACHINE")
             dos.run()
-            for name in ("FILES", "MEMORY", "FAR"):
+            for name in ("FILES", "MEMORY", "FAR", "MACHINE"):
                 with self.subTest(name):
                     self.assert_all_checks_pass(dos, name)
             self.assertFalse(dos.has_file("PROBE.DAT") or dos.has_file("RENAMED.DAT"))

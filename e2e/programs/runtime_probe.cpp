@@ -7,6 +7,7 @@
 //   PROBE FAR                far memory: video memory and the BIOS data area
 //   PROBE MEMORY             start-up: BSS zeroed, constructors run, the
 //                            stack inside the image, the block shrunk
+//   PROBE MACHINE            software interrupts, vectors, ports, idle wait
 //   PROBE EXIT n             ends with exit code n
 #include "platform/console.h"
 #include "platform/file_io.h"
@@ -161,6 +162,60 @@ int exerciseStartUp() {
     return failed ? 1 : 0;
 }
 
+int exerciseMachine() {
+    using namespace platform;
+    constexpr uint8_t dosInterrupt = 0x21;
+    constexpr uint8_t videoInterrupt = 0x10;
+    constexpr uint8_t userVector = 0x66;  // one of the vectors left to programs
+    constexpr uint16_t biosData = 0x0040;
+    constexpr uint16_t timerTicks = 0x6C;
+    constexpr uint16_t picMaskPort = 0x21;
+
+    Registers version{};
+    version.ax = 0x3000;
+    callInterrupt(dosInterrupt, version);
+    check("dos version", lowByte(version.ax) >= 3);
+
+    static const char missing[] = "NOSUCH.DAT";
+    Registers open{};
+    open.ax = 0x3D00;
+    open.dx = nearOffset(missing);
+    open.ds = open.es = dataSegment();
+    callInterrupt(dosInterrupt, open);
+    check("carry and error code come back", (open.flags & carryFlag) != 0 && open.ax == 2);
+    check("segments come back", open.ds == dataSegment() && open.es == dataSegment());
+
+    FarPointer dos = getVector(dosInterrupt);
+    check("get vector", dos.offset == readFarWord(0, dosInterrupt * 4) && dos.segment == readFarWord(0, dosInterrupt * 4 + 2));
+    FarPointer saved = getVector(userVector);
+    setVector(userVector, FarPointer{0x1234, 0x5678});
+    FarPointer changed = getVector(userVector);
+    setVector(userVector, saved);
+    check("set vector", changed.offset == 0x1234 && changed.segment == 0x5678);
+    check("vector restored", getVector(userVector).offset == saved.offset && getVector(userVector).segment == saved.segment);
+
+    Registers mode{};
+    mode.ax = 0x0F00;
+    mode.ds = mode.es = dataSegment();
+    callVector(getVector(videoInterrupt), mode);
+    check("call vector", lowByte(mode.ax) == 3 && highByte(mode.ax) == 80);
+
+    uint8_t mask = readPort(picMaskPort);
+    writePort(picMaskPort, mask);
+    check("ports", readPort(picMaskPort) == mask);
+
+    uint16_t before = readFarWord(biosData, timerTicks);
+    int waits = 0;
+    while (readFarWord(biosData, timerTicks) == before && waits < 1000) {
+        idleWait();
+        ++waits;
+    }
+    check("idle wait sees the timer", readFarWord(biosData, timerTicks) != before);
+    disableInterrupts();
+    enableInterrupts();
+    return failed ? 1 : 0;
+}
+
 int parseNumber(const char* text) {
     int value = 0;
     while (*text >= '0' && *text <= '9') value = value * 10 + (*text++ - '0');
@@ -174,7 +229,8 @@ int programMain(int argc, char** argv) {
     if (argc >= 2 && sameText(argv[1], "FILES")) return exerciseFiles();
     if (argc >= 2 && sameText(argv[1], "FAR")) return exerciseFarMemory();
     if (argc >= 2 && sameText(argv[1], "MEMORY")) return exerciseStartUp();
+    if (argc >= 2 && sameText(argv[1], "MACHINE")) return exerciseMachine();
     if (argc >= 3 && sameText(argv[1], "EXIT")) return parseNumber(argv[2]);
-    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|EXIT n\n");
+    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|MACHINE|EXIT n\n");
     return 1;
 }
