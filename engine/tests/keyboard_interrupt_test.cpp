@@ -98,16 +98,17 @@ TEST_F(KeyboardInterruptTest, NestedEntriesAndKeysDuringAPrintScreenOrThePopupOn
         {"popup active", [](host::SimulatedPc&) { popupActive = 1; }},
         {"print screen under way", [](host::SimulatedPc& pc) { pc.writeByte(0x50, 0, 1); }},
     };
+    const uint16_t shiftF1 = 0x5400;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        install({{f1Key, 0, keyWords("f")}});
+        install({{shiftF1, 0, keyWords("f")}});
         c.prepare(pc);
         uint16_t nesting = keyboardNesting;
         pc.pressKey(Key::LeftShift);
         pc.tapKey(Key::F1);
         pc.run();
-        EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x5400}) << "Shift+F1 stays for the program";
+        EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{shiftF1}) << "the macro key stays for the program";
         EXPECT_EQ(currentShift, LeftShiftBit) << "the shift state is followed on every entry";
         EXPECT_EQ(engineMode, EngineMode::Idle);
         EXPECT_EQ(keyboardNesting, nesting);

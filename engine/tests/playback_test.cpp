@@ -219,10 +219,16 @@ TEST_F(KeyboardServiceTest, KeyReadWhilePrintScreenIsPendingComesFromTheUser) {
     EXPECT_EQ(pc.printScreenCount(), 1);
 }
 
-TEST_F(KeyboardServiceTest, BlockedReadGetsRealKeysWhileNothingPlays) {
-    install({{f1Key, 0, {pauseEvent(0), keyWord('a')}}});
+TEST_F(KeyboardServiceTest, BlockedReadTakesRealKeysWhenNoMacroKeyIsDue) {
+    install({{f1Key, 0, {pauseEvent(0), keyWord('a')}}, {0x3C00, 0, {keyWord('x'), delayEvent(20), keyWord('y')}}});
     pc.type("hi");
     EXPECT_EQ(readKeys(2), keyWords("hi"));
+    // A key typed during a delay goes to the program at once; the macro's
+    // next key follows when the delay is over.
+    pc.tapKey(Key::F2);
+    pc.wait(5);
+    pc.type("q");
+    EXPECT_EQ(readKeys(3), keyWords("xqy"));
     // While a macro waits for a key, a blocked read gets nothing from it.
     pc.tapKey(Key::F1);
     pc.wait(3);
@@ -248,7 +254,33 @@ TEST_F(KeyboardServiceTest, SelectedMacroStartsOnlyOnceEveryShiftKeyIsReleased) 
     EXPECT_EQ(pc.tickCount(), released + 1);
 }
 
+TEST_F(KeyboardServiceTest, ListedPauseKeyRestartsThroughStartingWithoutTheDelayAll) {
+    install({{f1Key, 0, {delayAllEvent(3), keyWord('a'), pauseEvent(1), keyWord('\r'), keyWord('b'), keyWord('c')}}});
+    pc.tapKey(Key::F1);
+    pc.wait(5);
+    pc.pressKey(Key::LeftShift);
+    pc.tapKey(Key::Enter);
+    pc.wait(4);
+    EXPECT_EQ(readKey(), keyWord('a'));
+    runTicks(0);
+    EXPECT_EQ(engineMode, EngineMode::Starting) << "Shift is still held";
+    pc.releaseKey(Key::LeftShift);
+    EXPECT_EQ(readKey(), keyWord('b'));
+    uint32_t first = pc.tickCount();
+    EXPECT_EQ(readKey(), keyWord('c'));
+    EXPECT_EQ(pc.tickCount(), first);
+}
+
 using BufferFeedTest = EngineTest;
+
+TEST_F(BufferFeedTest, ShiftStatesBetweenKeysDoNotHoldUpFeeding) {
+    bufferFeed = 1;
+    install({{f1Key, 0, {keyWord('a'), shiftStateEvent(0x40), shiftStateEvent(0x20), shiftStateEvent(0), keyWord('b')}}});
+    pc.tapKey(Key::F1);
+    pc.wait(1);  // playback begins
+    runTicks(1);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords("ab"));
+}
 
 TEST_F(BufferFeedTest, FeedsFifteenKeysAtATickAndRefillsAsTheProgramReads) {
     bufferFeed = 1;
