@@ -149,9 +149,9 @@ int exerciseStartUp() {
     check("bss zeroed", zero);
     check("constructors", constructorMark.value == 0x4B56);
 
-    uint32_t stack;
-    asm volatile("movl %%esp, %0" : "=r"(stack));
-    check("stack inside the image", stack > nearOffset(__stack_bottom) && stack <= nearOffset(__stack_top));
+    volatile uint8_t onTheStack = 0;
+    uint16_t stack = nearOffset(const_cast<uint8_t*>(&onTheStack));
+    check("stack inside the image", stack >= nearOffset(__stack_bottom) && stack < nearOffset(__stack_top));
 
     // The memory control block sits in the paragraph below the PSP; its
     // word at offset 3 is the block's size in paragraphs.
