@@ -175,5 +175,13 @@ TEST_F(ScreenOutputTest, ScreenTextMatchesComparesCharactersOnly) {
     }
 }
 
+TEST_F(ScreenOutputTest, ConsoleOutputGoesToStandardOutputAndFailureExitsWithOne) {
+    ::testing::internal::CaptureStdout();
+    printString("Keyvane: no memory\n");
+    ringBell();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Keyvane: no memory\n\a");
+    EXPECT_EXIT(failAndExit(), ::testing::ExitedWithCode(1), "");
+}
+
 }  // namespace
 }  // namespace enginetest
