@@ -287,7 +287,14 @@ class DosBox:
 
     def type_text(self, text, delay_ms=KEY_DELAY_MS):
         """Types text into the DOSBox window ("\\n" is Enter)."""
-        self._key_to_window(["type", "--delay", str(max(delay_ms, 12)), "--", text])
+        delay = str(max(delay_ms, 12))
+        # xdotool types "\n" as a line-feed key that DOSBox ignores: press
+        # Return for it instead.
+        for number, piece in enumerate(text.split("\n")):
+            if number > 0:
+                self._key_to_window(["key", "--delay", delay, "Return"])
+            if piece:
+                self._key_to_window(["type", "--delay", delay, "--", piece])
 
     def press(self, *chords, delay_ms=KEY_DELAY_MS * 3):
         """Presses keys or chords in xdotool's names: "F1", "ctrl+alt+m", "Escape"."""

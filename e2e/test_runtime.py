@@ -68,6 +68,28 @@ class RuntimeTests(harness.DosBoxTestCase):
                     self.assertEqual(dos.exit_status("EXIT%d.RC" % code), min(code, 1))
 
 
+class KeystrokeTests(harness.DosBoxTestCase):
+    """The harness's keys reach a DOS program as the BIOS key words a user's
+    keys would give (scan code high, character low)."""
+
+    def test_typed_text_and_chords_arrive_in_order(self):
+        text = "Hello, World! <a|b>\n"  # ctrl+Left is the gray arrow: character E0h
+        chords = ["ctrl+a", "alt+x", "F1", "shift+F2", "ctrl+Left", "KP_Enter", "Escape"]
+        expected = ["2348", "1265", "266C", "266C", "186F", "332C", "3920", "1157", "186F", "1372", "266C", "2064",
+                    "0221", "3920", "333C", "1E61", "2B7C", "3062", "343E", "1C0D",
+                    "1E01", "2D00", "3B00", "5500", "73E0", "E00D", "011B"]
+        with self.dosbox() as dos:
+            dos.copy_in(harness.dos_program("PROBE"))
+            dos.run_program("PROBE KEYS", output="KEYS.OUT", status="KEYS.RC")
+            dos.start()
+            dos.wait_for_file("KEYS.RDY")
+            dos.type_text(text)
+            dos.press(*chords)
+            dos.wait_until_finished()
+            self.assertEqual(probe_lines(dos.read_file("KEYS.OUT"))[:-1], expected)
+            self.assertEqual(dos.exit_status("KEYS.RC"), 0)
+
+
 class ExecutableHeaderTests(unittest.TestCase):
     """The MZ header that tools/mz_writer writes, read as DOS reads it."""
 

@@ -8,6 +8,8 @@
 //   PROBE MEMORY             start-up: BSS zeroed, constructors run, the
 //                            stack inside the image, the block shrunk
 //   PROBE MACHINE            software interrupts, vectors, ports, idle wait
+//   PROBE KEYS               writes KEYS.RDY, then the BIOS key word of every
+//                            key typed (INT 16h 10h) until Esc, one per line
 //   PROBE EXIT n             ends with exit code n
 #include "platform/console.h"
 #include "platform/file_io.h"
@@ -216,6 +218,29 @@ int exerciseMachine() {
     return failed ? 1 : 0;
 }
 
+void printHexWord(uint16_t word) {
+    const char digits[] = "0123456789ABCDEF";
+    char text[6] = {digits[word >> 12], digits[(word >> 8) & 15], digits[(word >> 4) & 15], digits[word & 15], '\n', 0};
+    print(text);
+}
+
+int echoKeys() {
+    using namespace platform;
+    constexpr uint8_t keyboardService = 0x16;
+    constexpr uint16_t readExtendedKey = 0x1000;
+    constexpr uint16_t escKey = 0x011B;
+    FileHandle ready = createFile("KEYS.RDY");
+    closeFile(ready);
+    for (;;) {
+        Registers key{};
+        key.ax = readExtendedKey;
+        key.ds = key.es = dataSegment();
+        callInterrupt(keyboardService, key);
+        printHexWord(key.ax);
+        if (key.ax == escKey) return 0;
+    }
+}
+
 int parseNumber(const char* text) {
     int value = 0;
     while (*text >= '0' && *text <= '9') value = value * 10 + (*text++ - '0');
@@ -230,7 +255,8 @@ int programMain(int argc, char** argv) {
     if (argc >= 2 && sameText(argv[1], "FAR")) return exerciseFarMemory();
     if (argc >= 2 && sameText(argv[1], "MEMORY")) return exerciseStartUp();
     if (argc >= 2 && sameText(argv[1], "MACHINE")) return exerciseMachine();
+    if (argc >= 2 && sameText(argv[1], "KEYS")) return echoKeys();
     if (argc >= 3 && sameText(argv[1], "EXIT")) return parseNumber(argv[2]);
-    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|MACHINE|EXIT n\n");
+    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|MACHINE|KEYS|EXIT n\n");
     return 1;
 }
