@@ -3,7 +3,6 @@
 #include "common/macro_file.h"
 #include "engine/engine_state.h"
 #include "engine/macro_store.h"
-#include "engine/screen_output.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ void stepMatchScreen(uint8_t length) {
     matchColumn = platform::highByte(position);
     matchText = static_cast<uint16_t>(playCursor + 4);
     useWords(eventWordCount(eventWord(MatchScreenEvent, length)));
-    detectVideo();
     engineMode = EngineMode::MatchingScreen;
 }
 

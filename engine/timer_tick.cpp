@@ -32,6 +32,10 @@ void countDelay() {
 }
 
 void checkScreenMatch() {
+    // Found afresh at every check rather than when the event is stepped: a
+    // pause can end inside the keyboard interrupt, on its small stack, where
+    // no video BIOS call belongs; and a mode change during the wait is seen.
+    detectVideo();
     platform::FarPointer text = {matchText, storeStart.segment};
     if (!screenTextMatches(matchRow, matchColumn, matchLength, text)) return;
     engineMode = EngineMode::PlayingBack;

@@ -271,6 +271,15 @@ TEST_F(KeyboardServiceTest, ListedPauseKeyRestartsThroughStartingWithoutTheDelay
     EXPECT_EQ(pc.tickCount(), first);
 }
 
+TEST_F(KeyboardServiceTest, MatchScreenFollowsTheVideoModeOfTheMoment) {
+    install({{f1Key, 0, concat({keyWords("a"), matchScreenEvent(2, 0, "mono"), keyWords("b")})}});
+    pc.tapKey(Key::F1);
+    EXPECT_EQ(readKey(), keyWord('a'));
+    pc.setVideoMode(7);
+    pc.writeScreenText(2, 0, "mono");  // now in B000h
+    EXPECT_EQ(readKey(), keyWord('b'));
+}
+
 using BufferFeedTest = EngineTest;
 
 TEST_F(BufferFeedTest, ShiftStatesBetweenKeysDoNotHoldUpFeeding) {
