@@ -3,6 +3,7 @@
 // through buffer feeding, and the timing and status rules of each.
 #include <gtest/gtest.h>
 
+#include "engine/keyboard_service.h"
 #include "engine/parameter_block.h"
 #include "engine/player.h"
 #include "engine/tests/engine_fixture.h"
@@ -278,6 +279,42 @@ TEST_F(KeyboardServiceTest, MatchScreenFollowsTheVideoModeOfTheMoment) {
     pc.setVideoMode(7);
     pc.writeScreenText(2, 0, "mono");  // now in B000h
     EXPECT_EQ(readKey(), keyWord('b'));
+}
+
+TEST_F(KeyboardServiceTest, EngineReadsUseTheExtendedFunctionsOnlyWhenConfiguredAsOne) {
+    const struct {
+        uint8_t extendedKeyboard;
+        Key key;
+        uint16_t character;
+        uint16_t scanCode;
+    } cases[] = {
+        {1, Key::Home, 0xE0, 0x47},  // the grey key as the enhanced functions give it
+        {0, Key::Home, 0x00, 0x47},
+        {2, Key::Home, 0x00, 0x47},
+        {1, Key::F11, 0x00, 0x85},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.extendedKeyboard));
+        SetUp();
+        install({});
+        parameterBlock.extendedKeyboard = c.extendedKeyboard;
+        pc.tapKey(c.key);
+        popupActive = 1;
+        KeyRead key = ::readKey();
+        popupActive = 0;
+        EXPECT_EQ(key.character, c.character);
+        EXPECT_EQ(key.scanCode, c.scanCode);
+    }
+}
+
+TEST_F(KeyboardServiceTest, CtrlBreakAtAPromptIsReadAsKeyZero) {
+    install({});
+    pc.tapKey(Key::Break, {Key::LeftCtrl});
+    popupActive = 1;
+    KeyRead key = ::readKey();
+    popupActive = 0;
+    EXPECT_EQ(key.character, 0);
+    EXPECT_EQ(key.scanCode, 0);
 }
 
 using BufferFeedTest = EngineTest;
