@@ -12,6 +12,9 @@ constexpr FileHandle invalidFile = -1;
 FileHandle openFile(const char* name);
 // Creates a file, or empties one that exists, for writing.
 FileHandle createFile(const char* name);
+// Opens an existing file for writing from its start, never creating it and
+// never cutting it short: bytes not written over stay as they were.
+FileHandle openFileForWriting(const char* name);
 // Both return the bytes transferred, or -1 on an error. DOS moves at most
 // 65,535 bytes per call; the DOS side splits larger counts itself.
 int32_t readFile(FileHandle file, void* buffer, uint32_t count);

@@ -19,6 +19,7 @@ constexpr uint8_t renameFunction = 0x56;     // rename, fails when the target ex
 constexpr uint8_t truenameFunction = 0x60;   // canonical full name of a path
 
 constexpr uint8_t readOnlyAccess = 0x00;
+constexpr uint8_t writeOnlyAccess = 0x01;
 constexpr uint8_t seekFromStart = 0x00;
 constexpr uint16_t standardOutput = 1;
 

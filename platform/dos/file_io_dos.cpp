@@ -78,6 +78,13 @@ FileHandle createFile(const char* name) {
     return dos::callDos(r) ? static_cast<FileHandle>(r.ax) : invalidFile;
 }
 
+FileHandle openFileForWriting(const char* name) {
+    // Open, unlike create, keeps the file's length: it only shrinks when a
+    // zero-length write says so, and writeFile never issues one.
+    DosRegisters r = nameCall(dos::openFunction, dos::writeOnlyAccess, name);
+    return dos::callDos(r) ? static_cast<FileHandle>(r.ax) : invalidFile;
+}
+
 int32_t readFile(FileHandle file, void* buffer, uint32_t count) {
     return transfer(dos::readFunction, file, static_cast<uint8_t*>(buffer), count);
 }

@@ -11,6 +11,8 @@ FileHandle openFile(const char* name) { return ::open(name, O_RDONLY); }
 
 FileHandle createFile(const char* name) { return ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644); }
 
+FileHandle openFileForWriting(const char* name) { return ::open(name, O_WRONLY); }
+
 int32_t readFile(FileHandle file, void* buffer, uint32_t count) {
     uint32_t done = 0;
     char* bytes = static_cast<char*>(buffer);
