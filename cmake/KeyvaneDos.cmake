@@ -1,5 +1,5 @@
-# The DOS toolchain: g++ in -m16 mode, GNU ld with platform/dos/link.ld and
-# tools/mz_writer. CMake's own compiler setup stays the host's; the DOS
+# The DOS toolchain: g++ in -m16 mode, GNU ld with platform/dos/link.ld,
+# objcopy for the flat image and tools/mz_writer for the MZ header. CMake's own compiler setup stays the host's; the DOS
 # objects are built with custom commands, one per source.
 #
 #   keyvane_dos_program(NAME SOURCES file... STACK bytes [OUTPUT_DIRECTORY dir])
@@ -20,6 +20,7 @@ endif()
 set(KEYVANE_DOS_CXX ${KEYVANE_DOS_CXX_DEFAULT} CACHE FILEPATH "g++ used for the DOS programs")
 find_program(KEYVANE_DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(KEYVANE_DOS_NM NAMES nm REQUIRED)
+find_program(KEYVANE_DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 set(KEYVANE_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(KEYVANE_DOS_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/platform/dos)
@@ -103,14 +104,20 @@ function(keyvane_dos_program NAME)
   set(work ${CMAKE_BINARY_DIR}/dos-work/${lower})
   keyvane_dos_compile(objects ${work}/obj ${KEYVANE_DOS_RUNTIME_SOURCES} ${ARG_SOURCES})
 
+  set(linked ${work}/${NAME}.elf)
   set(image ${work}/${NAME}.bin)
   set(exe ${ARG_OUTPUT_DIRECTORY}/${NAME}.EXE)
+  # ld: --gc-sections drops what nothing calls; --orphan-handling=error
+  # stops at a section link.ld does not place; --no-warn-rwx-segments
+  # because in real mode every byte is readable, writable and executable.
   add_custom_command(
     OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
     COMMAND ${KEYVANE_DOS_LD} -m elf_i386 -T ${KEYVANE_DOS_LINKER_SCRIPT}
-            --gc-sections --orphan-handling=error --defsym=__stack_size=${ARG_STACK}
-            -Map=${work}/${NAME}.map -o ${image} ${objects}
+            --gc-sections --orphan-handling=error --no-warn-rwx-segments
+            --defsym=__stack_size=${ARG_STACK}
+            -Map=${work}/${NAME}.map -o ${linked} ${objects}
+    COMMAND ${KEYVANE_DOS_OBJCOPY} -O binary ${linked} ${image}
     COMMAND $<TARGET_FILE:mz_writer> ${image} ${exe}
     DEPENDS ${objects} ${KEYVANE_DOS_LINKER_SCRIPT} mz_writer
     COMMENT "DOS link ${NAME}.EXE (stack ${ARG_STACK} bytes)"

@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
     }
     uint32_t imageEnd = wordAt(image, layoutOffset + 4);
     uint32_t stackTop = wordAt(image, layoutOffset + 6);
-    if (imageEnd - imageOrigin != image.size()) return fail(argv[1], "layout record disagrees with the file size");
+    // objcopy leaves out a trailing alignment gap that holds no bytes;
+    // put it back as zeros so that the file holds the whole image.
+    if (imageEnd - imageOrigin < image.size()) return fail(argv[1], "image runs past the end in its layout record");
+    image.resize(imageEnd - imageOrigin, 0);
     if (stackTop <= imageEnd || stackTop > segmentLimit || stackTop % 2 != 0) {
         return fail(argv[1], "stack top outside the program's segment");
     }

@@ -69,3 +69,6 @@ returned:
         popl    %ebx
         popl    %ebp
         retl
+
+        // No executable stack wanted; says so to ld, which warns otherwise.
+        .section .note.GNU-stack, "", @progbits

@@ -3,8 +3,10 @@
    in a .COM file. The file holds only the loaded bytes (code, constants,
    initialised data); BSS and the stack follow them in memory and cost no
    bytes on disk. tools/mz_writer reads __image_end and __stack_top from the
-   layout record at the start of the image (start.S). */
-OUTPUT_FORMAT(binary)
+   layout record at the start of the image (start.S).
+   The output is ELF, made flat by objcopy -O binary afterwards: ld drops
+   unused sections (--gc-sections) only when it writes ELF. */
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
@@ -49,6 +51,9 @@ SECTIONS
     /DISCARD/ : {
         *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.gnu.*)
         *(.fini_array .fini_array.* .dtors .dtors.*)
+        /* What ld makes for ELF output: relocations and the (empty) tables
+           of position-independent code, which -fno-pic code never uses. */
+        *(.rel.* .rela.* .got .got.plt .igot.plt .iplt .interp .dynamic .dynsym .dynstr .hash .gnu.hash)
     }
 }
 

@@ -58,3 +58,6 @@ begin:
         calll   dosStart                // 32-bit call: -m16 functions end with retl
 1:      hlt                             // not reached
         jmp     1b
+
+        // No executable stack wanted; says so to ld, which warns otherwise.
+        .section .note.GNU-stack, "", @progbits
