@@ -15,9 +15,6 @@ constexpr uint8_t enterCharacter = 0x0D;
 constexpr uint8_t backspaceCharacter = 0x08;
 constexpr uint8_t escCharacter = 0x1B;
 constexpr uint8_t grayCharacter = 0xE0;
-// A status poll answered "no key" this often in a row, without the BIOS
-// ever letting time pass, means a hook never passes the poll on.
-constexpr int maximumEmptyPolls = 100000;
 
 void teletype(uint8_t character) {
     Registers registers{};
@@ -33,8 +30,7 @@ bool SimulatedApp::readKeyWord(uint16_t& key) {
     const bool extended = style_ == ReadStyle::ExtendedStatusThenRead || style_ == ReadStyle::ExtendedBlockingRead;
     const bool polling = style_ == ReadStyle::StatusThenRead || style_ == ReadStyle::ExtendedStatusThenRead;
     if (polling) {
-        for (int poll = 0;; ++poll) {
-            if (poll == maximumEmptyPolls) throw MachineFault("key status polls never reach the BIOS");
+        for (;;) {
             Registers status{};
             status.ax = platform::makeWord(extended ? extendedStatusFunction : statusFunction, 0);
             status.flags = platform::interruptFlag;

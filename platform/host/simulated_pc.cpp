@@ -22,6 +22,8 @@ constexpr uint8_t keyboardIrq = 1;
 constexpr uint8_t nonSpecificEoi = 0x20;
 constexpr uint8_t specificEoi = 0x60;
 constexpr uint16_t reservedFlagBit = 0x0002;
+constexpr uint8_t keyboardServiceVector = 0x16;
+constexpr int pollsPerEvent = 100;
 
 std::string farText(FarPointer address) {
     char text[16];
@@ -73,6 +75,7 @@ void SimulatedPc::reset() {
     idleTicksUsed_ = 0;
     exhausted_ = false;
     waitDepth_ = 0;
+    fruitlessPolls_ = 0;
     diskCallTicks_ = 0;
     printScreenTicks_ = 0;
     printScreenCount_ = 0;
@@ -221,7 +224,21 @@ void SimulatedPc::callVector(FarPointer address, Registers& registers) {
 
 void SimulatedPc::callInterrupt(uint8_t number, Registers& registers) {
     ++interruptCounts_[number];
+    const uint8_t function = platform::highByte(registers.ax);
+    const bool keyStatus = number == keyboardServiceVector && (function == 0x01 || function == 0x11);
+    const uint64_t eventsBefore = eventsDelivered_;
     callVector(vector(number), registers);
+    if (!keyStatus) return;
+    // A program that polls the keyboard spends time doing it, however
+    // quickly a hook answers "no key": now and then a poll that let no
+    // event happen becomes a wait, as the clock would go on during it.
+    const bool noKey = (registers.flags & platform::zeroFlag) != 0;
+    if (!noKey || eventsDelivered_ != eventsBefore) {
+        fruitlessPolls_ = 0;
+    } else if (++fruitlessPolls_ == pollsPerEvent && interruptFlag_) {
+        fruitlessPolls_ = 0;
+        waitForInterrupt();
+    }
 }
 
 // ---- The interrupt controller. IRQ 0 (timer) has the highest priority;
@@ -280,6 +297,7 @@ void SimulatedPc::wait(int ticks) {
 }
 
 void SimulatedPc::deliver(const Event& event) {
+    ++eventsDelivered_;
     if (event.kind == EventKind::Tick) {
         raiseIrq(timerIrq, 0x08);
     } else {

@@ -246,6 +246,8 @@ private:
     int idleTicksUsed_ = 0;
     bool exhausted_ = false;
     int waitDepth_ = 0;
+    uint64_t eventsDelivered_ = 0;
+    int fruitlessPolls_ = 0;  // key status calls in a row that let no time pass
     int diskCallTicks_ = 0;
     int printScreenTicks_ = 0;
 

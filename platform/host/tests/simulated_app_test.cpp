@@ -115,6 +115,31 @@ TEST_F(SimulatedAppTest, APollingAppReadsWhatAHookOffers) {
     EXPECT_EQ(pc.tickCount(), 0u);
 }
 
+// Polling takes time even when a hook answers every poll itself.
+TEST_F(SimulatedAppTest, TimePassesWhileAHookKeepsAnsweringNoKey) {
+    const platform::FarPointer previous = platform::getVector(0x16);
+    stubs::keyboardService = [&](platform::Registers& registers) {
+        const uint8_t function = platform::highByte(registers.ax);
+        if (function == 0x01 && pc.tickCount() < 3) {
+            registers.flags = static_cast<uint16_t>(registers.flags | platform::zeroFlag | platform::interruptFlag);
+            return;
+        }
+        platform::Registers chained = registers;
+        platform::callVector(previous, chained);
+        registers.ax = chained.ax;
+        registers.flags = static_cast<uint16_t>(chained.flags | platform::interruptFlag);
+    };
+    platform::setVector(0x16, platform::hookEntry(platform::HookedInterrupt::KeyboardService));
+    SimulatedApp app;
+    pc.type("\r");
+    std::string line;
+    EXPECT_TRUE(app.readLine(line));
+    EXPECT_EQ(pc.tickCount(), 3u);
+    pc.type("x");
+    EXPECT_FALSE(app.readLine(line));  // and the budget still ends a wait
+    EXPECT_EQ(line, "x");
+}
+
 TEST_F(SimulatedAppTest, TimePassesWhileTheAppPollsAnEmptyBuffer) {
     int ticksSeen = 0;
     stubs::timerTick = [&](platform::Registers&) {
