@@ -31,7 +31,9 @@ def main():
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():
         return 1
-    if result.testsRun == len(result.skipped):
+    # A class skipped in setUpClass counts as a skip but not as a test run.
+    skipped_tests = sum(1 for test, _ in result.skipped if isinstance(test, unittest.TestCase))
+    if result.testsRun - skipped_tests == 0:
         return harness.SKIP_EXIT_CODE
     return 0
 
