@@ -30,6 +30,7 @@ it waits for keys, type, and wait for the end:
 Python 3 standard library only.
 """
 
+import atexit
 import os
 import shutil
 import signal
@@ -107,16 +108,36 @@ def _wait(condition, timeout, what):
         time.sleep(POLL_SECONDS)
 
 
+# Every Xvfb and DOSBox the harness started and has not stopped yet, so that
+# they end with the test run even when it is cut short.
+_running = []
+
+
+def _start_process(arguments, **options):
+    process = subprocess.Popen(arguments, **options)
+    _running.append(process)
+    return process
+
+
 def _stop_process(process, grace=3.0):
     """Ends one process we started, politely first."""
-    if process is None or process.poll() is not None:
+    if process is None:
         return
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    if process in _running:
+        _running.remove(process)
+
+
+@atexit.register
+def _stop_everything_left():
+    for process in reversed(list(_running)):
+        _stop_process(process)
 
 
 class XServer:
@@ -131,7 +152,7 @@ class XServer:
         read_end, write_end = os.pipe()
         # -noreset: without it the server resets when its last client
         # leaves, and a client connecting in that moment is refused.
-        self.process = subprocess.Popen(
+        self.process = _start_process(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -249,7 +270,7 @@ class DosBox:
                            SDL_VIDEODRIVER="x11", HOME=self.workdir)
         self.log = open(os.path.join(self.workdir, "dosbox.log"), "wb")
         self.started_at = time.monotonic()
-        self.process = subprocess.Popen(["dosbox", "-conf", config], cwd=self.workdir, env=environment,
+        self.process = _start_process(["dosbox", "-conf", config], cwd=self.workdir, env=environment,
                                         stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = _wait(self._find_window, 15.0, "the DOSBox window")
         return self

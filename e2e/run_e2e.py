@@ -9,6 +9,7 @@ otherwise.
 """
 import argparse
 import os
+import signal
 import sys
 import unittest
 
@@ -18,12 +19,21 @@ sys.path.insert(0, HERE)
 import harness  # noqa: E402
 
 
+def _interrupt(*_):
+    raise KeyboardInterrupt("terminated")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("modules", nargs="+")
     arguments = parser.parse_args()
+    # CTest ends a test that ran out of time with SIGTERM. unittest passes
+    # only KeyboardInterrupt through (it would record anything else as a
+    # test error and go on), and on the way out the harness stops the Xvfb
+    # and DOSBox it started.
+    signal.signal(signal.SIGTERM, _interrupt)
     os.environ["KEYVANE_BUILD_DIR"] = os.path.abspath(arguments.build_dir)
     os.environ["KEYVANE_SOURCE_DIR"] = os.path.abspath(arguments.source_dir)
 
