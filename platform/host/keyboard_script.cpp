@@ -71,6 +71,10 @@ void SimulatedPc::releaseKey(Key key) {
     heldKeys_.erase(std::remove(heldKeys_.begin(), heldKeys_.end(), key), heldKeys_.end());
 }
 
+void SimulatedPc::releaseAllKeys() {
+    while (!heldKeys_.empty()) releaseKey(heldKeys_.back());
+}
+
 void SimulatedPc::tapKey(Key key, std::initializer_list<Key> heldKeys) {
     for (Key held : heldKeys) pressKey(held);
     pressKey(key);

@@ -93,6 +93,11 @@ void SimulatedPc::reset() {
     installHookEntries(*this);
     initialiseBiosDataArea();
     setMode(0x03);
+    for (const auto& step : resetSteps_) step(*this);
+}
+
+void SimulatedPc::addResetStep(std::function<void(SimulatedPc&)> step) {
+    resetSteps_.push_back(std::move(step));
 }
 
 // ---- Memory.

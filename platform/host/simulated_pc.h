@@ -63,6 +63,10 @@ public:
     // BIOS data area initialised, video mode 3 with a blank screen,
     // interrupts enabled, script and counters empty, settings at defaults.
     void reset();
+    // Runs after every reset from now on, to lay further parts of the
+    // machine over the BIOS (a simulated DOS installing INT 21h, say).
+    void addResetStep(std::function<void(SimulatedPc&)> step);
+    void clearResetSteps() { resetSteps_.clear(); }
 
     // ---- The keyboard script. Nothing happens until the machine runs.
     void pressKey(Key key);
@@ -73,6 +77,8 @@ public:
     void tapKey(Key key, std::initializer_list<Key> heldKeys = {});
     // Typematic repeat: the make code again, count times, without a break.
     void repeatKey(Key key, int count);
+    // Releases every key still held, last pressed first.
+    void releaseAllKeys();
     // Types text as a user would, pressing Shift for shifted characters.
     // "\r" is Enter, "\b" Backspace, "\t" Tab, "\x1b" Esc; a character that
     // no key gives (control codes, 80h and above) is typed with Alt and
@@ -222,6 +228,7 @@ private:
     std::map<uint32_t, NativeHandler> nativeHandlers_;
     uint16_t nextNativeOffset_ = 0;
     std::deque<Event> script_;
+    std::vector<std::function<void(SimulatedPc&)>> resetSteps_;
 
     struct DataWindow {
         uint8_t* base;

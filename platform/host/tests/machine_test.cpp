@@ -45,6 +45,34 @@ TEST_F(MachineTest, ResetGivesAFreshBiosDataAreaAndVectorTable) {
     EXPECT_EQ(pc.screenRow(0), std::string(80, ' '));
 }
 
+TEST_F(MachineTest, ResetStepsLayMorePartsOverTheBiosAfterEveryReset) {
+    pc.addResetStep([](SimulatedPc& machine) {
+        machine.setVector(0x21, machine.addNativeHandler([](Registers& r) { r.ax = 0x0005; }));
+    });
+    pc.reset();
+    pc.reset();
+    Registers registers{};
+    registers.ax = 0x3000;
+    platform::callInterrupt(0x21, registers);
+    EXPECT_EQ(registers.ax, 0x0005);
+    EXPECT_TRUE(pc.unexpectedInterrupts().empty());
+    pc.clearResetSteps();
+    pc.reset();
+    platform::callInterrupt(0x21, registers);
+    EXPECT_EQ(pc.unexpectedInterrupts(), std::vector<uint8_t>{0x21});
+}
+
+TEST_F(MachineTest, ReleasingAllKeysLeavesNoShiftHeld) {
+    pc.pressKey(Key::LeftCtrl);
+    pc.pressKey(Key::RightAlt);
+    pc.pressKey(Key::RightShift);
+    pc.releaseAllKeys();
+    pc.run();
+    EXPECT_EQ(pc.shiftFlags(), 0);
+    EXPECT_EQ(pc.readByte(0x40, 0x18), 0);
+    EXPECT_EQ(pc.readByte(0x40, 0x96) & 0x0C, 0);
+}
+
 TEST_F(MachineTest, EveryTickCountsIssuesIntOneChAndAcknowledges) {
     int userTicks = 0;
     uint32_t countSeen = 0;
