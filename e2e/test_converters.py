@@ -141,6 +141,8 @@ class ConverterTests(harness.DosBoxTestCase):
     def test_round_trip_corpus_matches_host(self):
         listings = [data for _, data in corpus.project_listings(harness.source_dir())]
         listings += [corpus.random_listing(seed) for seed in range(RANDOM_LISTINGS)]
+        # As a DOS editor saves it: CR LF line ends and a Ctrl-Z at the end.
+        listings.append(corpus.random_listing(RANDOM_LISTINGS).replace(b"\n", b"\r\n") + b"\x1a")
         files, commands = {}, []
         for number, data in enumerate(listings):
             stem = "L%02d" % number
