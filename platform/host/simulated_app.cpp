@@ -11,6 +11,7 @@ constexpr uint8_t statusFunction = 0x01;
 constexpr uint8_t extendedReadFunction = 0x10;
 constexpr uint8_t extendedStatusFunction = 0x11;
 constexpr uint8_t teletypeFunction = 0x0E;
+constexpr uint8_t dosIdleInterrupt = 0x28;
 constexpr uint8_t enterCharacter = 0x0D;
 constexpr uint8_t backspaceCharacter = 0x08;
 constexpr uint8_t escCharacter = 0x1B;
@@ -28,15 +29,23 @@ SimulatedApp::SimulatedApp(ReadStyle style) : pc_(SimulatedPc::instance()), styl
 
 bool SimulatedApp::readKeyWord(uint16_t& key) {
     const bool extended = style_ == ReadStyle::ExtendedStatusThenRead || style_ == ReadStyle::ExtendedBlockingRead;
-    const bool polling = style_ == ReadStyle::StatusThenRead || style_ == ReadStyle::ExtendedStatusThenRead;
+    const bool atPrompt = style_ == ReadStyle::DosPrompt;
+    const bool polling =
+        atPrompt || style_ == ReadStyle::StatusThenRead || style_ == ReadStyle::ExtendedStatusThenRead;
     if (polling) {
+        if (atPrompt && hasInDosFlag_) pc_.writeByte(inDosFlag_.segment, inDosFlag_.offset, 1);
         for (;;) {
             Registers status{};
             status.ax = platform::makeWord(extended ? extendedStatusFunction : statusFunction, 0);
             status.flags = platform::interruptFlag;
             pc_.callInterrupt(0x16, status);
             if ((status.flags & platform::zeroFlag) == 0) break;
+            if (atPrompt) {
+                Registers idle{};
+                pc_.callInterrupt(dosIdleInterrupt, idle);
+            }
         }
+        if (atPrompt && hasInDosFlag_) pc_.writeByte(inDosFlag_.segment, inDosFlag_.offset, 0);
     }
     Registers read{};
     read.ax = platform::makeWord(extended ? extendedReadFunction : readFunction, 0);
@@ -53,6 +62,7 @@ bool SimulatedApp::readKey(uint16_t& key) {
         readKeyWord(key);
     } catch (const ScriptExhausted&) {
         stopped_ = true;
+        if (style_ == ReadStyle::DosPrompt && hasInDosFlag_) pc_.writeByte(inDosFlag_.segment, inDosFlag_.offset, 0);
         // The wait was abandoned inside whatever handlers were running;
         // the foreground program goes on with interrupts enabled.
         pc_.setInterruptFlag(true);

@@ -17,6 +17,7 @@ enum class ReadStyle : uint8_t {
     BlockingRead,            // 00h, which waits in the BIOS
     ExtendedStatusThenRead,  // 11h, then 10h
     ExtendedBlockingRead,    // 10h
+    DosPrompt,               // as DOS's line input: 01h, and INT 28h while no key waits
 };
 
 class SimulatedApp {
@@ -34,6 +35,12 @@ public:
     int readUntilStopped();
     // Writes text at the cursor through the teletype, "\n" as CR LF.
     void print(const std::string& text);
+    // A byte that a DosPrompt read holds at 1 while it waits, as DOS's
+    // InDOS flag inside its console input (none by default).
+    void setInDosFlag(FarPointer address) {
+        inDosFlag_ = address;
+        hasInDosFlag_ = true;
+    }
 
     const std::vector<uint16_t>& keys() const { return keys_; }
     // The characters of the keys read, in order (0 for extended keys).
@@ -48,6 +55,8 @@ private:
     ReadStyle style_;
     std::vector<uint16_t> keys_;
     bool stopped_ = false;
+    FarPointer inDosFlag_ = {0, 0};
+    bool hasInDosFlag_ = false;
 };
 
 }  // namespace host

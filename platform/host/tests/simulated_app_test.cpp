@@ -21,7 +21,7 @@ protected:
 
 TEST_F(SimulatedAppTest, EveryReadStyleGetsTheTypedLineAndEchoesIt) {
     for (ReadStyle style : {ReadStyle::StatusThenRead, ReadStyle::BlockingRead, ReadStyle::ExtendedStatusThenRead,
-                            ReadStyle::ExtendedBlockingRead}) {
+                            ReadStyle::ExtendedBlockingRead, ReadStyle::DosPrompt}) {
         pc.reset();
         SimulatedApp app(style);
         app.print("C>");
@@ -138,6 +138,28 @@ TEST_F(SimulatedAppTest, TimePassesWhileAHookKeepsAnsweringNoKey) {
     pc.type("x");
     EXPECT_FALSE(app.readLine(line));  // and the budget still ends a wait
     EXPECT_EQ(line, "x");
+}
+
+TEST_F(SimulatedAppTest, AtThePromptTheAppIssuesTheDosIdleCallWithInDosSet) {
+    const FarPointer inDos{0x0100, 0x0070};
+    std::vector<uint8_t> inDosAtIdle;
+    const platform::FarPointer previous = platform::getVector(0x28);
+    stubs::dosIdle = [&](platform::Registers& registers) {
+        inDosAtIdle.push_back(pc.readByte(inDos.segment, inDos.offset));
+        platform::Registers chained = registers;
+        platform::callVector(previous, chained);
+    };
+    platform::setVector(0x28, platform::hookEntry(platform::HookedInterrupt::DosIdle));
+    SimulatedApp app(ReadStyle::DosPrompt);
+    app.setInDosFlag(inDos);
+    pc.wait(2);
+    pc.type("a");
+    uint16_t key = 0;
+    EXPECT_TRUE(app.readKey(key));
+    EXPECT_EQ(key, 0x1E61);
+    // Two ticks came with empty polls before the key's make code filled the buffer.
+    EXPECT_EQ(inDosAtIdle, (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(pc.readByte(inDos.segment, inDos.offset), 0);
 }
 
 TEST_F(SimulatedAppTest, TimePassesWhileTheAppPollsAnEmptyBuffer) {
