@@ -233,10 +233,11 @@ class DosBox:
         shutil.copyfile(path, os.path.join(self.drive, name or os.path.basename(path)))
 
     def write_file(self, name, data):
-        """Writes bytes (or text, as is) to a file on drive C:."""
+        """Writes bytes (or text, as is) to a file on drive C:; the name may
+        hold DOS folders ("SUB\\X.TXT")."""
         if isinstance(data, str):
             data = data.encode("latin-1")
-        target = os.path.join(self.drive, name)
+        target = os.path.join(self.drive, *name.replace("\\", "/").split("/"))
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as f:
             f.write(data)
