@@ -57,10 +57,18 @@ void check(const char* name, bool passed) {
 }
 
 // The file the FILES command writes: a pattern, two bytes overwritten
-// after a seek (line feeds, which a text-mode write would have changed).
+// after a seek (line feeds, which a text-mode write would have changed),
+// and two more patched after opening it again for writing, which must not
+// cut it short.
 constexpr uint32_t overwriteAt = 100;
+constexpr uint32_t patchAt = 20000;
 uint8_t patternByte(uint32_t i) { return static_cast<uint8_t>(i * 7 + (i >> 8)); }
-uint8_t expectedByte(uint32_t i) { return (i == overwriteAt || i == overwriteAt + 1) ? '\n' : patternByte(i); }
+uint8_t expectedByte(uint32_t i) {
+    if (i == overwriteAt || i == overwriteAt + 1) return '\n';
+    if (i == patchAt) return 'K';
+    if (i == patchAt + 1) return 'V';
+    return patternByte(i);
+}
 
 bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
 
@@ -89,6 +97,11 @@ int exerciseFiles() {
     check("seek back", seekFile(out, overwriteAt));
     check("overwrite", writeFile(out, "\n\n", 2) == 2);
     check("close", closeFile(out));
+
+    FileHandle patch = openFileForWriting("PROBE.DAT");
+    check("open for writing", patch != invalidFile);
+    check("patch", seekFile(patch, patchAt) && writeFile(patch, "KV", 2) == 2 && closeFile(patch));
+    check("open for writing creates nothing", openFileForWriting("NOSUCH.DAT") == invalidFile && openFile("NOSUCH.DAT") == invalidFile);
 
     memset(buffer, 0, bigFileSize);
     FileHandle in = openFile("PROBE.DAT");
