@@ -121,13 +121,15 @@ void removeMacro() {
     computeFreeEvents();
 }
 
-bool sealStore() {
+bool sealStore() { return sealStoreWithin(storeSize); }
+
+bool sealStoreWithin(uint32_t limit) {
     uint32_t header = 0;
     for (;;) {
         uint16_t at = static_cast<uint16_t>(header);
         if (isTerminatorAt(at)) return true;
         uint32_t next = header + macroHeaderBytes + 2u * macroEventCount(at);
-        if (next + macroHeaderBytes > storeSize) {
+        if (next + macroHeaderBytes > limit) {
             setStoreByte(at, 0);
             setStoreByte(static_cast<uint16_t>(at + 1), 0);
             return false;

@@ -57,3 +57,6 @@ void removeMacro();
 // block. For the loaders, whose files may be truncated or inconsistent.
 // Returns true when nothing had to be cut.
 bool sealStore();
+// The same within the first limit bytes: a loader passes the bytes it read,
+// so that no record reaches into what the store held before.
+bool sealStoreWithin(uint32_t limit);

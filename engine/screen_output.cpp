@@ -67,8 +67,11 @@ void writeText(uint16_t column, const char* text) {
     uint8_t line[rowBytes];
     uint8_t attribute = parameterBlock.normalAttribute;
     uint16_t cells = 0;
+    // Cut at the row's right edge: a blank run that a user typed into a
+    // prompt field must not spill onto row 1, which the popup never restores.
+    uint16_t room = column < screenColumns ? static_cast<uint16_t>(screenColumns - column) : 0;
     const uint8_t* at = reinterpret_cast<const uint8_t*>(text);
-    while (*at != 0 && cells < screenColumns) {
+    while (*at != 0 && cells < room) {
         if (*at == attributeToggle) {
             attribute = attribute == parameterBlock.normalAttribute ? parameterBlock.inverseAttribute
                                                                     : parameterBlock.normalAttribute;
@@ -78,7 +81,7 @@ void writeText(uint16_t column, const char* text) {
         if (*at == blankRun) {
             uint8_t count = at[1];
             if (count == 0) break;  // the count byte is the text's terminating zero
-            for (uint16_t blank = 0; blank < count && cells < screenColumns; ++blank, ++cells) {
+            for (uint16_t blank = 0; blank < count && cells < room; ++blank, ++cells) {
                 line[cells * cellBytes] = blankCharacter;
                 line[cells * cellBytes + 1] = attribute;
             }

@@ -32,7 +32,8 @@ void detectVideo();
 void waitRetrace();
 void saveScreenRow(int16_t row);
 void restoreScreenRow();
-// Writes a zero-terminated text with inline codes onto row 0 from column on.
+// Writes a zero-terminated text with inline codes onto row 0 from column on;
+// cells that would pass column 79 are cut.
 void writeText(uint16_t column, const char* text);
 // 1 when the length bytes at text stand in row from column on (characters
 // only). A text that would run past the row's last column never matches.

@@ -1,0 +1,124 @@
+#include "engine/popup_menu.h"
+
+#include "engine/commands.h"
+#include "engine/completion.h"
+#include "engine/engine_state.h"
+#include "engine/file_commands.h"
+#include "engine/keyboard_service.h"
+#include "engine/screen_output.h"
+#include "engine/status_line.h"
+
+namespace {
+
+// Menu lines of 80 cells; the first letter of each command is highlighted.
+const char idleMenu[] =
+    "\x02\x03\x01P\x01" "ause" "\x02\x03\x01R\x01" "ecord" "\x02\x03\x01" "C\x01" "lear"
+    "\x02\x03\x01L\x01" "oad" "\x02\x03\x01S\x01" "ave" "\x02\x28 ";
+const char busyMenu[] = "\x02\x03\x01P\x01" "ause" "\x02\x03\x01S\x01" "top" "\x02\x40 ";
+const char pausedMenu[] = "\x02\x03\x01P\x01" " Resume" "\x02\x44 ";
+const char blankLine[] = "\x02\x50";
+
+const char* menuFor(EngineMode mode) {
+    switch (mode) {
+    case EngineMode::Idle:
+        return idleMenu;
+    case EngineMode::Recording:
+    case EngineMode::PlayingBack:
+    case EngineMode::Starting:
+        return busyMenu;
+    case EngineMode::WaitingForKey:
+    case EngineMode::Delaying:
+    case EngineMode::MatchingScreen:
+        return blankLine;
+    case EngineMode::Paused:
+        return pausedMenu;
+    case EngineMode::Completing:
+        break;
+    }
+    return nullptr;
+}
+
+void drawMenu() {
+    EngineMode mode = engineMode;  // the timer may change it meanwhile
+    const char* menu = menuFor(mode);
+    if (menu != nullptr) writeText(0, menu);
+    writeStatus(mode);
+}
+
+// Letters a to z only: command keys and the letters hot keys leave.
+char upperCaseLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct Command {
+    char letter;    // upper case
+    bool typed;     // read from the keyboard, not left by a hot key
+};
+
+Command takeCommand() {
+    if (pendingCommand != 0) {
+        char letter = static_cast<char>(pendingCommand);
+        pendingCommand = 0;
+        return {upperCaseLetter(letter), false};
+    }
+    return {upperCaseLetter(static_cast<char>(readKey().character)), true};
+}
+
+bool recordingOpen() {
+    return engineMode == EngineMode::Recording ||
+           (engineMode == EngineMode::Paused && pausedMode == EngineMode::Recording);
+}
+
+void togglePause() {
+    if (engineMode == EngineMode::Paused) {
+        engineMode = pausedMode;
+    } else {
+        pausedMode = engineMode;
+        engineMode = EngineMode::Paused;
+    }
+}
+
+void completeFromMenu(bool typed) {
+    // Completion would drop an open recording without closing it, leaving
+    // the store without its terminator: F does nothing then.
+    if (recordingOpen()) return;
+    // Completion reads the cursor's row into the row buffer, so the popup's
+    // own restore no longer puts the top row back: do it here, before, so
+    // that the menu line does not stay. (The hot key draws nothing.)
+    if (typed) restoreScreenRow();
+    engineMode = EngineMode::Idle;
+    completeMacro();
+}
+
+}  // namespace
+
+void runMenu() {
+    for (;;) {
+        drawMenu();
+        Command command = takeCommand();
+        switch (command.letter) {
+        case 'C':
+            if (clearCommand() == 0) continue;
+            return;
+        case 'F':
+            completeFromMenu(command.typed);
+            return;
+        case 'L':
+            if (loadCommand() == 0) continue;
+            return;
+        case 'P':
+            togglePause();
+            return;
+        case 'R':
+            if (recordCommand() == 0) continue;
+            return;
+        case 'S':
+            if (engineMode == EngineMode::Idle) {
+                if (saveCommand() == 0) continue;
+                return;
+            }
+            stopCommand();
+            return;
+        default:
+            return;
+        }
+    }
+}
