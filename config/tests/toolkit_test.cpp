@@ -221,5 +221,23 @@ TEST_F(ToolkitTest, WaitKeyGivesCharactersOrScanCodes) {
     EXPECT_EQ(digit.code, '7');
 }
 
+TEST_F(ToolkitTest, WaitKeyTakesAGrayKeyMarkForTheScanCode) {
+    // A BIOS that hands gray Down (50E0h) to function 00h unchanged, and
+    // the character E0h typed on the keypad (00E0h).
+    uint16_t word = 0;
+    pc.setVector(0x16, pc.addNativeHandler([&word](platform::Registers& r) {
+        if (platform::highByte(r.ax) == 0x01) r.flags &= static_cast<uint16_t>(~platform::zeroFlag);
+        else r.ax = word;
+    }));
+    word = 0x50E0;
+    const KeyPress gray = waitKey();
+    EXPECT_FALSE(gray.isCharacter);
+    EXPECT_EQ(gray.code, 0x50);
+    word = 0x00E0;
+    const KeyPress alpha = waitKey();
+    EXPECT_TRUE(alpha.isCharacter);
+    EXPECT_EQ(alpha.code, 0xE0);
+}
+
 }  // namespace
 }  // namespace configtest
