@@ -366,8 +366,8 @@ class DosBox:
                 self.keep_artifacts(value)
         finally:
             self.stop()
-            if kind is None and not self.owned:
-                self.remove()
+            if not self.owned:
+                self.remove()  # the artifacts folder has a copy of what matters
         return False
 
     def stop(self):
