@@ -4,7 +4,12 @@
 
 bool lookupKeyCode(const char* token, uint16_t length, NameComparison comparison, uint8_t& scanCode,
                    uint8_t& character) {
+    if (length == 0) return false;
+    char first = comparison == NameComparison::Exact ? token[0] : lowerAscii(token[0]);
     for (const KeyNameRow* row = KeyNameTable; row->name[0] != '\0'; ++row) {
+        // Most rows differ in their first byte; test it before the length.
+        char rowFirst = comparison == NameComparison::Exact ? row->name[0] : lowerAscii(row->name[0]);
+        if (rowFirst != first) continue;
         uint32_t nameLength = textLength(row->name);
         if (nameLength != length) continue;
         bool same = comparison == NameComparison::Exact ? sameBytes(token, row->name, length)
