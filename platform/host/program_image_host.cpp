@@ -1,0 +1,16 @@
+// The program's PSP on the host: the simulated DOS's current process, asked
+// of it as a program would (INT 21h 62h). Needs a simulated DOS installed.
+#include "platform/host/simulated_pc.h"
+#include "platform/program_image.h"
+
+namespace platform {
+
+uint16_t programPrefixSegment() {
+    constexpr uint8_t getPspFunction = 0x62;
+    Registers registers = {};
+    registers.ax = makeWord(getPspFunction, 0);
+    host::SimulatedPc::instance().callInterrupt(0x21, registers);
+    return registers.bx;
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "resident/resident_startup.h"
+
+#include "resident/installation.h"
+#include "resident/launcher_options.h"
+#include "resident/startup_store.h"
+#include "platform/stack_switch.h"
+
+int residentMain(int argc, char** argv) {
+    recordInDosAddress();
+    takeOptions(argc, argv, 0);
+    // Further names are ignored.
+    if (!prepareStore(argc > 1 ? argv[1] : nullptr)) return 1;
+    // The popup runs on this very stack: once the program stays resident,
+    // nothing of the start-up below this point is needed any more.
+    installEngine(platform::currentStack());
+    stayResident();
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The first half of the launchers' start-up: the InDOS address, the macro
+// file named on the command line loaded into a newly allocated store (or
+// an empty store), the free room counted. Every failure is reported here,
+// with the bell, before anything outside the program has changed.
+#pragma once
+
+// Asks DOS where its InDOS byte is; the popup checks need it.
+void recordInDosAddress();
+
+// fileName null: an empty store of the minimum size. Otherwise the name is
+// copied into macroFileName, completed with ".kvn" when it has no ".", and
+// the file is loaded. False after a message (the caller ends with exit
+// code 1).
+bool prepareStore(const char* fileName);

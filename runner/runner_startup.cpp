@@ -1,0 +1,50 @@
+#include "runner/runner_startup.h"
+
+#include "engine/interrupt_hooks.h"
+#include "engine/screen_output.h"
+#include "platform/stack_switch.h"
+#include "resident/installation.h"
+#include "resident/launcher_options.h"
+#include "resident/startup_store.h"
+#include "runner/child_program.h"
+
+namespace {
+
+// Options count only in front of the program's name: in the first two places.
+constexpr int optionPositions = 2;
+// Left below engineStack for the frames of the call that runs the program,
+// which stay in place while the popup can run.
+constexpr uint16_t programCallRoom = 128;
+
+const char usageMessage[] = "Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\n";
+
+bool runProgram(int argc, char** argv) {
+    if (argc < 3) {
+        printString("No program to run.\n");
+        return false;
+    }
+    uint8_t exitCode = 0;
+    if (runChildProgram(argv[2], argc - 3, argv + 3, exitCode)) return true;
+    printString("Could not run program [");
+    printString(argv[2]);
+    printString("].\n");
+    return false;
+}
+
+}  // namespace
+
+int runnerMain(int argc, char** argv) {
+    recordInDosAddress();
+    takeOptions(argc, argv, optionPositions);
+    if (argc < 2) {
+        printString(usageMessage);
+        return 0;
+    }
+    if (!prepareStore(argv[1])) return 1;
+    platform::FarPointer stack = platform::currentStack();
+    stack.offset = static_cast<uint16_t>(stack.offset - programCallRoom);
+    installEngine(stack);
+    bool ran = runProgram(argc, argv);
+    unhookEngineVectors();
+    return ran ? 0 : 1;
+}
