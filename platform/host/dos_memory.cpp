@@ -1,0 +1,263 @@
+// The memory arena of the simulated DOS: a chain of memory control blocks
+// in simulated memory from firstMcbSegment up to 640 KiB, each a paragraph
+// before its block ('M', or 'Z' for the last; owner PSP, 0 when free;
+// size in paragraphs; the owner's name in bytes 8-15). Blocks are given
+// first fit. Free neighbours are merged as soon as a block is freed or
+// shrunk, so a memory walker sees no two free blocks in a row.
+#include "platform/host/simulated_dos.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t middleBlock = 'M';
+constexpr uint8_t lastBlock = 'Z';
+constexpr uint16_t freeOwner = 0;
+constexpr uint16_t signatureOffset = 0;
+constexpr uint16_t ownerOffset = 1;
+constexpr uint16_t sizeOffset = 3;
+constexpr uint16_t nameOffset = 8;
+constexpr uint16_t nameLength = 8;
+constexpr int chainLimit = 0x1000;  // more blocks than 640 KiB can hold
+
+void succeed(Registers& r) { r.flags = static_cast<uint16_t>(r.flags & ~platform::carryFlag); }
+
+void fail(Registers& r, DosError error) {
+    r.ax = static_cast<uint16_t>(error);
+    r.flags = static_cast<uint16_t>(r.flags | platform::carryFlag);
+}
+
+// A memory control block seen through the simulated memory.
+struct ControlBlock {
+    ControlBlock(SimulatedPc& pc, uint16_t segment) : pc(pc), segment(segment) {}
+    uint8_t signature() const { return pc.readByte(segment, signatureOffset); }
+    uint16_t owner() const { return pc.readWord(segment, ownerOffset); }
+    uint16_t size() const { return pc.readWord(segment, sizeOffset); }
+    uint32_t next() const { return uint32_t{segment} + size() + 1; }
+    bool last() const { return signature() == lastBlock; }
+    bool free() const { return owner() == freeOwner; }
+    void write(uint8_t signature, uint16_t owner, uint16_t size) {
+        pc.writeByte(segment, signatureOffset, signature);
+        pc.writeWord(segment, ownerOffset, owner);
+        pc.writeWord(segment, sizeOffset, size);
+    }
+    void setOwner(uint16_t owner) { pc.writeWord(segment, ownerOffset, owner); }
+    void clearName() {
+        for (uint16_t index = 0; index < nameLength; ++index) pc.writeByte(segment, static_cast<uint16_t>(nameOffset + index), 0);
+    }
+
+    SimulatedPc& pc;
+    uint16_t segment;
+};
+
+// Cuts a block to paragraphs, the rest becoming a free block behind it.
+void split(ControlBlock block, uint16_t paragraphs) {
+    const uint16_t size = block.size();
+    if (size <= paragraphs) return;
+    ControlBlock rest(block.pc, static_cast<uint16_t>(block.segment + 1 + paragraphs));
+    rest.write(block.signature(), freeOwner, static_cast<uint16_t>(size - paragraphs - 1));
+    rest.clearName();
+    block.write(middleBlock, block.owner(), paragraphs);
+}
+
+}  // namespace
+
+void SimulatedDos::resetArena() {
+    ControlBlock first(pc_, firstMcbSegment);
+    first.write(lastBlock, freeOwner, static_cast<uint16_t>(arenaEndSegment - firstMcbSegment - 1));
+    first.clearName();
+}
+
+bool SimulatedDos::chainIntact() const {
+    uint16_t segment = firstMcbSegment;
+    for (int count = 0; count < chainLimit; ++count) {
+        const ControlBlock block(pc_, segment);
+        if (block.signature() != middleBlock && block.signature() != lastBlock) return false;
+        if (block.next() > arenaEndSegment) return false;
+        if (block.last()) return block.next() == arenaEndSegment;
+        segment = static_cast<uint16_t>(block.next());
+    }
+    return false;
+}
+
+int SimulatedDos::findControlBlock(uint16_t mcb) const {
+    uint16_t segment = firstMcbSegment;
+    for (int index = 0; index < chainLimit; ++index) {
+        const ControlBlock block(pc_, segment);
+        if (segment == mcb) return index;
+        if (block.last()) return -1;
+        segment = static_cast<uint16_t>(block.next());
+    }
+    return -1;
+}
+
+void SimulatedDos::coalesceFreeBlocks() {
+    uint16_t segment = firstMcbSegment;
+    for (int count = 0; count < chainLimit; ++count) {
+        ControlBlock block(pc_, segment);
+        while (block.free() && !block.last()) {
+            const ControlBlock next(pc_, static_cast<uint16_t>(block.next()));
+            if (!next.free()) break;
+            block.write(next.signature(), freeOwner, static_cast<uint16_t>(block.size() + next.size() + 1));
+        }
+        if (block.last()) return;
+        segment = static_cast<uint16_t>(block.next());
+    }
+}
+
+uint16_t SimulatedDos::allocateBlock(uint16_t paragraphs, uint16_t owner, DosError& error, uint16_t& largest) {
+    largest = 0;
+    if (!chainIntact()) {
+        error = DosError::ArenaTrashed;
+        return 0;
+    }
+    coalesceFreeBlocks();
+    uint16_t found = 0;
+    for (uint16_t segment = firstMcbSegment;;) {
+        const ControlBlock block(pc_, segment);
+        if (block.free()) {
+            largest = std::max(largest, block.size());
+            if (found == 0 && block.size() >= paragraphs) found = segment;
+        }
+        if (block.last()) break;
+        segment = static_cast<uint16_t>(block.next());
+    }
+    if (found == 0) {
+        error = DosError::NotEnoughMemory;
+        return 0;
+    }
+    ControlBlock block(pc_, found);
+    split(block, paragraphs);
+    block.setOwner(owner);
+    block.clearName();
+    error = DosError::None;
+    return static_cast<uint16_t>(found + 1);
+}
+
+DosError SimulatedDos::freeBlock(uint16_t segment) {
+    if (!chainIntact()) return DosError::ArenaTrashed;
+    const uint16_t mcb = static_cast<uint16_t>(segment - 1);
+    if (findControlBlock(mcb) < 0) return DosError::InvalidBlock;
+    ControlBlock(pc_, mcb).setOwner(freeOwner);
+    coalesceFreeBlocks();
+    return DosError::None;
+}
+
+DosError SimulatedDos::resizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
+    largest = 0;
+    if (!chainIntact()) return DosError::ArenaTrashed;
+    const uint16_t mcb = static_cast<uint16_t>(segment - 1);
+    if (findControlBlock(mcb) < 0) return DosError::InvalidBlock;
+    coalesceFreeBlocks();
+    ControlBlock block(pc_, mcb);
+    if (paragraphs <= block.size()) {
+        split(block, paragraphs);
+        coalesceFreeBlocks();
+        return DosError::None;
+    }
+    // Growing takes the free block behind, if there is one and it is enough.
+    uint32_t available = block.size();
+    uint8_t signature = block.signature();
+    if (!block.last()) {
+        const ControlBlock next(pc_, static_cast<uint16_t>(block.next()));
+        if (next.free()) {
+            available += next.size() + 1;
+            signature = next.signature();
+        }
+    }
+    if (paragraphs > available) {
+        largest = static_cast<uint16_t>(available);
+        return DosError::NotEnoughMemory;
+    }
+    block.write(signature, block.owner(), static_cast<uint16_t>(available));
+    split(block, paragraphs);
+    return DosError::None;
+}
+
+void SimulatedDos::freeProcessMemory(uint16_t psp) {
+    if (!chainIntact()) {
+        throw MachineFault("the memory control block chain is destroyed: DOS halts with a memory allocation error");
+    }
+    for (uint16_t segment = firstMcbSegment;;) {
+        ControlBlock block(pc_, segment);
+        if (block.owner() == psp) block.setOwner(freeOwner);
+        if (block.last()) break;
+        segment = static_cast<uint16_t>(block.next());
+    }
+    coalesceFreeBlocks();
+}
+
+void SimulatedDos::setBlockName(uint16_t segment, const std::string& name) {
+    const uint16_t mcb = static_cast<uint16_t>(segment - 1);
+    for (uint16_t index = 0; index < nameLength; ++index) {
+        const uint8_t byte = index < name.size() ? static_cast<uint8_t>(name[index]) : 0;
+        pc_.writeByte(mcb, static_cast<uint16_t>(nameOffset + index), byte);
+    }
+}
+
+void SimulatedDos::setBlockOwner(uint16_t segment, uint16_t owner) {
+    ControlBlock(pc_, static_cast<uint16_t>(segment - 1)).setOwner(owner);
+}
+
+std::vector<MemoryBlock> SimulatedDos::memoryChain() const {
+    std::vector<MemoryBlock> chain;
+    uint16_t segment = firstMcbSegment;
+    for (int count = 0; count < chainLimit; ++count) {
+        const ControlBlock block(pc_, segment);
+        if (block.signature() != middleBlock && block.signature() != lastBlock) break;
+        MemoryBlock entry{segment, static_cast<char>(block.signature()), block.owner(), block.size(), ""};
+        for (uint16_t index = 0; index < nameLength; ++index) {
+            const uint8_t byte = pc_.readByte(segment, static_cast<uint16_t>(nameOffset + index));
+            if (byte == 0) break;
+            entry.name += static_cast<char>(byte);
+        }
+        chain.push_back(entry);
+        if (block.last() || block.next() > arenaEndSegment) break;
+        segment = static_cast<uint16_t>(block.next());
+    }
+    return chain;
+}
+
+uint16_t SimulatedDos::largestFreeBlock() const {
+    uint16_t largest = 0;
+    for (const MemoryBlock& block : memoryChain()) {
+        if (block.owner == freeOwner) largest = std::max(largest, block.paragraphs);
+    }
+    return largest;
+}
+
+// ---- INT 21h 48h, 49h, 4Ah.
+
+void SimulatedDos::allocateMemory(Registers& r) {
+    DosError error = DosError::None;
+    uint16_t largest = 0;
+    const uint16_t segment = allocateBlock(r.bx, currentPsp_, error, largest);
+    if (error != DosError::None) {
+        fail(r, error);
+        r.bx = largest;
+        return;
+    }
+    r.ax = segment;
+    succeed(r);
+}
+
+void SimulatedDos::freeMemory(Registers& r) {
+    const DosError error = freeBlock(r.es);
+    if (error != DosError::None) return fail(r, error);
+    succeed(r);
+}
+
+void SimulatedDos::resizeMemory(Registers& r) {
+    uint16_t largest = 0;
+    const DosError error = resizeBlock(r.es, r.bx, largest);
+    if (error != DosError::None) {
+        fail(r, error);
+        if (error == DosError::NotEnoughMemory) r.bx = largest;
+        return;
+    }
+    succeed(r);
+}
+
+}  // namespace host
