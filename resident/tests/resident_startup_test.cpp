@@ -1,0 +1,199 @@
+// kvnres started from the DOS prompt: its options, the macro file and its
+// name, every refusal with the bell and exit code 1 before any vector is
+// touched, and what it leaves resident.
+#include <gtest/gtest.h>
+
+#include "engine/engine_state.h"
+#include "engine/file_commands.h"
+#include "engine/parameter_block.h"
+#include "platform/host/stack_switch_host.h"
+#include "platform/interrupt_entries.h"
+#include "platform/stack_switch.h"
+#include "resident/installation.h"
+#include "resident/tests/launcher_fixture.h"
+
+namespace launchertest {
+namespace {
+
+using enginetest::keyWords;
+using StartupTest = LauncherTest;
+
+const Macro typeDir = {enginetest::f1Key, 0, keyWords("dir\r")};
+const Macro twelveKeys = {0x3C00, 0, keyWords("abcdefghijkl")};  // F2
+
+struct Setting {
+    uint16_t autoStart, storeSize, recordDelays, bufferFeed, recordShiftState;
+    uint8_t extendedKeyboard;
+};
+
+TEST_F(StartupTest, OptionsAndTheFileNameAnywhereOnTheLine) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        std::vector<Macro> loaded;
+        Setting settings;
+        const char* fileName;  // as kept for the Load and Save prompts
+    };
+    const std::vector<Macro> one = {typeDir};
+    const Case cases[] = {
+        {"no arguments: an empty store", "", {}, {0, 528, 0, 0, 0, 0}, ""},
+        {"options before the name", "-a /b4000 macros", one, {1, 4000, 0, 0, 0, 0}, "macros.kvn"},
+        {"options after it, in upper case", "macros -A /B4000", one, {1, 4000, 0, 0, 0, 0}, "macros.kvn"},
+        {"an unknown letter is dropped", "-x macros", one, {0, 544, 0, 0, 0, 0}, "macros.kvn"},
+        {"a bare dash is dropped", "- macros", one, {0, 544, 0, 0, 0, 0}, "macros.kvn"},
+        {"every switch", "/d -s /E -f macros", one, {0, 544, 1, 1, 1, 1}, "macros.kvn"},
+        {"only the low 16 bits of B count", "-B70000", {}, {0, 4464, 0, 0, 0, 0}, ""},
+        {"B without a number keeps the minimum", "-B", {}, {0, 528, 0, 0, 0, 0}, ""},
+        {"B below the file's needs is raised", "-b16 macros", one, {0, 544, 0, 0, 0, 0}, "macros.kvn"},
+        {"the last B wins", "-b9000 macros -b3000", one, {0, 3000, 0, 0, 0, 0}, "macros.kvn"},
+        {"a drive without a dot gets .kvn", "c:macros", one, {0, 544, 0, 0, 0, 0}, "c:macros.kvn"},
+        {"further names are ignored", "macros other.kvn", one, {0, 544, 0, 0, 0, 0}, "macros.kvn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dos->writeFile("MACROS.KVN", macroFileBytes({typeDir}));
+        host::ProgramResult result = runResident(c.arguments);
+        ASSERT_TRUE(result.started);
+        EXPECT_EQ(result.run.end, host::ProgramEnd::StayedResident);
+        EXPECT_EQ(result.output, "");  // success prints nothing
+        EXPECT_EQ(storedMacros(), c.loaded);
+        Setting got = {autoStart, storeSize, recordDelays, bufferFeed, recordShiftState,
+                       parameterBlock.extendedKeyboard};
+        EXPECT_EQ(got.autoStart, c.settings.autoStart);
+        EXPECT_EQ(got.storeSize, c.settings.storeSize);
+        EXPECT_EQ(got.recordDelays, c.settings.recordDelays);
+        EXPECT_EQ(got.bufferFeed, c.settings.bufferFeed);
+        EXPECT_EQ(got.recordShiftState, c.settings.recordShiftState);
+        EXPECT_EQ(got.extendedKeyboard, c.settings.extendedKeyboard);
+        EXPECT_STREQ(macroFileName, c.fileName);
+    }
+}
+
+TEST_F(StartupTest, ANameWithADotAnywhereIsOpenedAsItStands) {
+    dos->makeDirectory("C:\\WORK");
+    dos->setCurrentDirectory("C:\\WORK");
+    dos->writeFile("C:\\MACROS", macroFileBytes({typeDir}));
+    host::ProgramResult result = dos->runProgram("C:\\KVNRES", "..\\macros");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.run.end, host::ProgramEnd::StayedResident);
+    EXPECT_STREQ(macroFileName, "..\\macros");
+    EXPECT_EQ(storedMacros(), std::vector<Macro>{typeDir});
+}
+
+TEST_F(StartupTest, RefusalsRingTheBellAndEndWithCodeOneBeforeAnythingIsHooked) {
+    const std::string name64(64, 'n');
+    const std::string name65(65, 'n');
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string fileName;  // written into the sandbox
+        std::string fileBytes;
+        bool refuseMemory;
+        std::string output;
+    };
+    const std::string good = macroFileBytes({typeDir});
+    const Case cases[] = {
+        {"no such file", "nosuch", "", "", false, "File [nosuch.kvn] not found.\r\n\a"},
+        {"64 characters and .kvn fit the name buffer", name64, "", "", false,
+         "File [" + name64 + ".kvn] not found.\r\n\a"},
+        {"a name longer than 64 characters", name65, "", "", false, "File name [" + name65 + "] is too long.\r\n\a"},
+        {"magic in the wrong case", "bad", "BAD.KVN", "kvn1.0" + good.substr(6), false,
+         "[bad.kvn] not a MACRO file.\r\n\a"},
+        {"shorter than the header", "tiny", "TINY.KVN", "KVN1.0\x01", false, "[tiny.kvn] not a MACRO file.\r\n\a"},
+        {"shorter than its header says", "short", "SHORT.KVN", macroFileHeader(3) + std::string(20, '\0'), false,
+         "[short.kvn] is shorter than its header says.\r\n\a"},
+        {"a body that would wrap the store size", "big", "BIG.KVN", macroFileHeader(4064), false,
+         "[big.kvn] too big for MACRO memory.\r\n\a"},
+        {"a paragraph count of FFFFh", "huge", "HUGE.KVN", macroFileHeader(0xFFFF), false,
+         "[huge.kvn] too big for MACRO memory.\r\n\a"},
+        {"DOS has no block for the store", "macros", "MACROS.KVN", good, true, "Not enough memory.\r\n\a"},
+        {"no block for an empty store either", "", "", "", true, "Not enough memory.\r\n\a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (!c.fileName.empty()) dos->writeFile(c.fileName, c.fileBytes);
+        VectorSet before = vectors();
+        refuseAllocation = c.refuseMemory;
+        host::ProgramResult result = runResident(c.arguments);
+        ASSERT_TRUE(result.started);
+        EXPECT_EQ(result.run.end, host::ProgramEnd::Exited);
+        EXPECT_EQ(result.run.exitCode, 1);
+        EXPECT_EQ(result.output, c.output);
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(sameVector(vectors()[i], before[i]));
+        EXPECT_EQ(dos->openFileCount(), 0);
+    }
+}
+
+TEST_F(StartupTest, TheLargestFileThatLeavesRecordingRoomIsLoaded) {
+    // 4,063 paragraphs and the 512 bytes of room make 65,520 bytes.
+    std::string file = macroFileHeader(4063) + std::string(4063 * 16, '\0');
+    dos->writeFile("LARGE.KVN", file);
+    host::ProgramResult result = runResident("large");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.run.end, host::ProgramEnd::StayedResident);
+    EXPECT_EQ(storeSize, 65520);
+    EXPECT_TRUE(storedMacros().empty());
+}
+
+TEST_F(StartupTest, RecordsRunningPastTheBodyAreCutOff) {
+    // The second record claims more event words than the body holds.
+    std::string file = macroFileBytes({typeDir, {0x3C00, 0, keyWords("ab")}});
+    file[40 + 13 + 3] = '\x50';  // eventCount of the second record: 80
+    dos->writeFile("CUT.KVN", file);
+    EXPECT_EQ(runResident("cut").output, "");
+    EXPECT_EQ(storedMacros(), std::vector<Macro>{typeDir});
+    EXPECT_EQ(storeSize, 2 * 16 + 512);
+    EXPECT_EQ(freeEvents, (544 - 13 - 10) / 2 - 1);
+}
+
+TEST_F(StartupTest, InstallsTheEngineAndKeepsProgramAndStore) {
+    for (bool feed : {false, true}) {
+        SCOPED_TRACE(feed ? "-F" : "no options");
+        SetUp();
+        dos->writeFile("MACROS.KVN", macroFileBytes({typeDir}));
+        VectorSet before = vectors();
+        host::ProgramResult result = runResident(feed ? "-f macros" : "macros");
+        ASSERT_EQ(result.run.end, host::ProgramEnd::StayedResident);
+        EXPECT_EQ(result.run.exitCode, 0);
+        for (uint8_t vector : {0x09, 0x13, 0x1C, 0x28}) EXPECT_TRUE(hookedByEngine(vector)) << int(vector);
+        if (feed) {
+            EXPECT_TRUE(sameVector(pc.vector(0x16), before[2]));
+        } else {
+            EXPECT_TRUE(hookedByEngine(0x16));
+        }
+
+        EXPECT_TRUE(sameVector(inDosFlag, dos->inDosAddress()));
+        EXPECT_TRUE(sameVector(engineStack, platform::currentStack()));
+        // From the PSP past the end of the store's block, which is the
+        // next block behind the program's.
+        EXPECT_EQ(result.run.residentParagraphs, storeSize / 16 + storeStart.segment + 2 - result.run.psp);
+        bool storeFollowsProgram = false;
+        auto chain = dos->memoryChain();
+        for (size_t i = 0; i + 1 < chain.size(); ++i)
+            if (chain[i].mcb + 1 == result.run.psp) storeFollowsProgram = chain[i + 1].mcb + 1 == storeStart.segment;
+        EXPECT_TRUE(storeFollowsProgram);
+        EXPECT_EQ(engineMode, EngineMode::Idle);
+    }
+}
+
+TEST_F(StartupTest, AutostartSelectsTheFirstMacroOnly) {
+    dos->writeFile("MACROS.KVN", macroFileBytes({twelveKeys, typeDir}));
+    runResident("-a macros");
+    EXPECT_EQ(engineMode, EngineMode::Starting);
+    EXPECT_EQ(eventsLeft, 12);
+    EXPECT_EQ(playCursor, 5);
+
+    SetUp();
+    runResident("-a");
+    EXPECT_EQ(engineMode, EngineMode::Idle);
+}
+
+TEST(ResidentParagraphs, ReachFromThePspPastTheStoreBlock) {
+    EXPECT_EQ(residentParagraphsFor(528, 0x2000, 0x1000), 0x1023);
+    EXPECT_EQ(residentParagraphsFor(65520, 0x2000, 0x1000), 0x1FFF + 2);
+}
+
+}  // namespace
+}  // namespace launchertest
