@@ -109,7 +109,7 @@ PromptEnd SimulatedDos::runPrompt() {
             for (uint8_t index = 0; index < count; ++index) {
                 line += static_cast<char>(pc_.readByte(scratch, static_cast<uint16_t>(lineOffset + 2 + index)));
             }
-            writeViaDos("\r\n", scratch);
+            writeViaDos("\n", scratch);  // the line's echo ended with its CR
             if (!runCommand(line, scratch)) return PromptEnd::Exit;
         }
     } catch (const ScriptExhausted&) {
