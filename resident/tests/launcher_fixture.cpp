@@ -112,6 +112,13 @@ enginetest::Row LauncherTest::paintTopRow() {
     return topRow();
 }
 
+void LauncherTest::setCursor(int row, int column) {
+    platform::Registers registers = {};
+    registers.ax = 0x0200;
+    registers.dx = static_cast<uint16_t>((row << 8) | column);
+    platform::callInterrupt(0x10, registers);
+}
+
 int LauncherTest::popupsOpened() const { return host::stackSwitchLog().calls; }
 
 void LauncherTest::TearDown() { dos.reset(); }

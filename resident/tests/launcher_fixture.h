@@ -58,6 +58,8 @@ protected:
     const std::vector<enginetest::Row>& popupRows() const { return popupRows_; }
     enginetest::Row topRow() const;
     enginetest::Row paintTopRow();
+    // The cursor of page 0, through the video BIOS (where programs echo).
+    void setCursor(int row, int column);
     int popupsOpened() const;
 
     // Pops the menu up with Ctrl+Alt+M.

@@ -28,13 +28,6 @@ Row idleMenuRow() {
     return row;
 }
 
-void setCursor(int row, int column) {
-    platform::Registers registers = {};
-    registers.ax = 0x0200;
-    registers.dx = static_cast<uint16_t>((row << 8) | column);
-    platform::callInterrupt(0x10, registers);
-}
-
 std::string hostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

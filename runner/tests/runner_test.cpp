@@ -1,0 +1,197 @@
+// kvnrun started from the DOS prompt: the usage message, its options in
+// front of the program's name only, the program found and run with its
+// arguments while the macros work inside it, the messages when there is no
+// program to run, and every vector as before once it has ended.
+#include <gtest/gtest.h>
+
+#include "engine/engine_state.h"
+#include "platform/stack_switch.h"
+#include "resident/tests/launcher_fixture.h"
+#include "runner/runner_startup.h"
+
+namespace launchertest {
+namespace {
+
+using enginetest::keyWords;
+
+const Macro typeDir = {enginetest::f1Key, 0, keyWords("dir\r")};
+const char usage[] = "Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\r\n";
+
+class RunnerTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        dos->installProgram("C:\\KVNRUN.EXE", host::programMainEntry(runnerMain));
+        dos->writeFile("MACROS.KVN", macroFileBytes({typeDir}));
+        original = vectors();
+    }
+    host::ProgramResult runRunner(const std::string& arguments) { return dos->runProgram("KVNRUN", arguments); }
+    bool vectorsAsBefore() const {
+        VectorSet now = vectors();
+        for (size_t i = 0; i < now.size(); ++i)
+            if (!sameVector(now[i], original[i])) return false;
+        return true;
+    }
+    // A program that notes how the vectors stood while it ran, and ends
+    // with exitCode.
+    void installProbe(const std::string& path, uint8_t exitCode = 0) {
+        dos->installProgram(path, [this, path, exitCode](const host::ProgramContext& context) {
+            ranPath = context.path;
+            ranTail = context.commandTail;
+            during = vectors();
+            return exitCode;
+        });
+    }
+    VectorSet original;
+    VectorSet during;
+    std::string ranPath;
+    std::string ranTail;
+};
+
+TEST_F(RunnerTest, RunsTheProgramWithItsArgumentsAndTheMacrosWorkInside) {
+    installEditor();
+    pc.type("a");
+    pc.tapKey(Key::F1);
+    host::ProgramResult result = runRunner("macros edit notes.txt");
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(editorArguments, " notes.txt");
+    EXPECT_EQ(editorLines, std::vector<std::string>{"adir"});
+    EXPECT_TRUE(vectorsAsBefore());
+    // The popup's stack: 128 bytes below the start-up's, left to the call
+    // that runs the program.
+    EXPECT_EQ(engineStack.segment, platform::currentStack().segment);
+    EXPECT_EQ(engineStack.offset, platform::currentStack().offset - 128);
+}
+
+TEST_F(RunnerTest, TheMenuOpensInsideTheProgram) {
+    installEditor();
+    setCursor(10, 0);
+    enginetest::Row before = paintTopRow();
+    pressMenuHotKey();
+    pc.wait(2);
+    pc.type("p");  // pause: the macro key then reaches the program
+    pc.tapKey(Key::F1);
+    pc.type("x\r");
+    ASSERT_TRUE(runRunner("macros edit").started);
+    EXPECT_EQ(popupsOpened(), 1);
+    EXPECT_EQ(engineMode, EngineMode::Paused);
+    ASSERT_EQ(editorLines.size(), 1u);
+    EXPECT_EQ(editorLines[0].back(), 'x');
+    EXPECT_EQ(editorLines[0].find("dir"), std::string::npos);
+    EXPECT_EQ(topRow(), before);
+    EXPECT_TRUE(vectorsAsBefore());
+}
+
+TEST_F(RunnerTest, WhatItSaysWhenThereIsNothingToRun) {
+    installProbe("C:\\EDIT.COM");
+    struct Case {
+        const char* name;
+        const char* arguments;
+        std::string output;
+        uint8_t exitCode;
+    };
+    const Case cases[] = {
+        {"no arguments: the usage", "", usage, 0},
+        {"options only: the usage", "-a -d", usage, 0},
+        {"no program", "macros", "No program to run.\r\n", 1},
+        {"no such program", "macros nosuch", "Could not run program [nosuch].\r\n", 1},
+        {"a wildcard never runs", "macros ed*", "Could not run program [ed*].\r\n", 1},
+        {"a folder is tried only there", "macros bin\\edit", "Could not run program [bin\\edit].\r\n", 1},
+        {"no such macro file", "nosuch edit", "File [nosuch.kvn] not found.\r\n\a", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        installProbe("C:\\EDIT.COM");
+        host::ProgramResult result = runRunner(c.arguments);
+        ASSERT_TRUE(result.started);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.run.end, host::ProgramEnd::Exited);
+        EXPECT_EQ(result.run.exitCode, c.exitCode);
+        EXPECT_TRUE(ranPath.empty());
+        EXPECT_TRUE(vectorsAsBefore());
+        EXPECT_EQ(dos->openFileCount(), 0);
+    }
+}
+
+TEST_F(RunnerTest, OptionsCountOnlyInFrontOfTheProgramName) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        uint16_t recordDelays, autoStart, recordShiftState;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"between the file and the program", "macros -d edit", 1, 0, 0, ""},
+        {"after the program: its own", "macros edit -d", 0, 0, 0, " -d"},
+        {"each removal brings the next into place", "-a -d -s macros edit", 1, 1, 1, ""},
+        {"and the program's arguments stay as given", "/S macros /a edit -a x", 0, 1, 1, " -a x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        installProbe("C:\\EDIT.COM");
+        host::ProgramResult result = runRunner(c.arguments);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(ranTail, c.tail);
+        EXPECT_EQ(recordDelays, c.recordDelays);
+        EXPECT_EQ(autoStart, c.autoStart);
+        EXPECT_EQ(recordShiftState, c.recordShiftState);
+    }
+}
+
+TEST_F(RunnerTest, EveryVectorIsHookedWhileTheProgramRunsAndPutBackAfter) {
+    for (bool feed : {false, true}) {
+        SCOPED_TRACE(feed ? "-F" : "no options");
+        SetUp();
+        installProbe("C:\\EDIT.COM", 3);
+        host::ProgramResult result = runRunner(feed ? "-f macros edit" : "macros edit");
+        EXPECT_EQ(result.output, "");  // an exit code of the program gives no message
+        EXPECT_EQ(result.run.exitCode, 0);
+        ASSERT_EQ(during.size(), 5u);
+        for (size_t i = 0; i < during.size(); ++i) {
+            bool keyboardService = engineVectors[i] == 0x16;
+            if (feed && keyboardService) {
+                EXPECT_TRUE(sameVector(during[i], original[i]));
+            } else {
+                EXPECT_FALSE(sameVector(during[i], original[i])) << int(engineVectors[i]);
+            }
+        }
+        EXPECT_TRUE(vectorsAsBefore());
+    }
+}
+
+TEST_F(RunnerTest, TheProgramIsSearchedInTheCurrentFolderThenAlongPath) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> programs;
+        std::string path;
+        std::string arguments;
+        std::string ran;
+    };
+    const Case cases[] = {
+        {".COM before .EXE", {"C:\\EDIT.COM", "C:\\EDIT.EXE"}, "", "macros edit", "C:\\EDIT.COM"},
+        {"the extension given", {"C:\\EDIT.COM", "C:\\EDIT.EXE"}, "", "macros edit.exe", "C:\\EDIT.EXE"},
+        {"the current folder before PATH", {"C:\\EDIT.EXE", "C:\\BIN\\EDIT.COM"}, "C:\\BIN", "macros edit",
+         "C:\\EDIT.EXE"},
+        {"the PATH folders in order", {"C:\\TOOLS\\EDIT.EXE", "C:\\BIN\\EDIT.COM"}, "C:\\NONE;C:\\TOOLS;C:\\BIN\\",
+         "macros edit", "C:\\TOOLS\\EDIT.EXE"},
+        {"a folder in the name", {"C:\\BIN\\EDIT.COM"}, "C:\\NONE", "macros bin\\edit", "C:\\BIN\\EDIT.COM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dos->makeDirectory("C:\\BIN");
+        dos->makeDirectory("C:\\TOOLS");
+        for (const std::string& program : c.programs) installProbe(program);
+        dos->setEnvironmentVariable("PATH", c.path);
+        host::ProgramResult result = runRunner(c.arguments);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(ranPath, c.ran);
+    }
+}
+
+}  // namespace
+}  // namespace launchertest
