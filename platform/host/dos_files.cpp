@@ -613,6 +613,19 @@ bool SimulatedDos::fileExists(const std::string& dosName) const {
 }
 
 void SimulatedDos::writeFile(const std::string& dosName, const std::string& bytes) {
+    std::vector<std::string> names;
+    if (dosnames::splitPath(dosName, currentFolder_, names) != DosError::None || names.empty()) {
+        throw std::invalid_argument("no sandbox path for the DOS name " + dosName);
+    }
+    std::string folder = sandbox_;
+    for (size_t index = 0; index + 1 < names.size(); ++index) {
+        std::string entry = hostEntry(folder, names[index]);
+        if (entry.empty()) {
+            entry = names[index];
+            fs::create_directory(folder + "/" + entry);
+        }
+        folder += "/" + entry;
+    }
     std::ofstream file(hostPath(dosName), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file) throw std::runtime_error("cannot write " + dosName + " in the sandbox");

@@ -31,6 +31,9 @@ constexpr uint8_t bootDrive = 3;  // C:
 constexpr uint8_t lastDrive = 3;
 constexpr uint8_t currentDriveIndex = 2;  // C: counted from A: = 0
 
+// The DOS that the machine calls now; a new one takes over from an old one.
+const SimulatedDos* installedDos = nullptr;
+
 std::string hexByte(uint8_t value) {
     char text[4];
     snprintf(text, sizeof text, "%02X", value);
@@ -54,7 +57,10 @@ SimulatedDos::SimulatedDos(SimulatedPc& pc, const std::string& sandbox) : pc_(pc
 
 SimulatedDos::~SimulatedDos() {
     resetFiles();  // closes the host descriptors
-    pc_.reset();   // nothing in the machine may call back into this object
+    if (installedDos == this) {
+        pc_.reset();  // nothing in the machine may call back into this object
+        installedDos = nullptr;
+    }
     if (ownsSandbox_) {
         std::error_code ignored;
         std::filesystem::remove_all(sandbox_, ignored);
@@ -67,6 +73,7 @@ void SimulatedDos::reset() {
 }
 
 void SimulatedDos::install() {
+    installedDos = this;
     output_.clear();
     runs_.clear();
     consoleLine_.clear();

@@ -5,11 +5,11 @@
 // programs that are C++ functions run with a PSP, an environment and a
 // memory block of their own (load and execute, exit, keep resident).
 //
-// One instance at a time, made after the SimulatedPc has been reset: its
-// constructor resets the machine and installs INT 20h and INT 21h, its
-// destructor resets the machine again so that nothing points back at it.
-// A reset of the PC while the DOS lives takes the DOS away; call the DOS's
-// own reset() instead.
+// One instance at a time: its constructor resets the machine and installs
+// INT 20h and INT 21h; its destructor resets the machine again so that
+// nothing points back at it, unless a newer instance has taken the machine
+// over. A reset of the PC while the DOS lives takes the DOS away; call the
+// DOS's own reset() instead.
 #pragma once
 #include <stdint.h>
 
@@ -170,6 +170,7 @@ public:
     // The host path a DOS name reaches (for a new file: where it would go).
     std::string hostPath(const std::string& dosName) const;
     bool fileExists(const std::string& dosName) const;
+    // Makes the folders on the way that are missing.
     void writeFile(const std::string& dosName, const std::string& bytes);
     std::string readFile(const std::string& dosName) const;
     void makeDirectory(const std::string& dosName);
