@@ -48,14 +48,19 @@ bool writeAll(DosHandle file, platform::FarPointer source, uint16_t count) {
     return dosWrite(file, source, count) == count;
 }
 
+// Static rather than on engineStack, which the popup shares with the
+// timer ticks that come meanwhile; the popup never runs twice at once.
+MacroFileHeader fileHeader;
+const uint8_t zeroFill[paragraphBytes] = {};
+
 // Header, the store up to and with its terminator, zero fill to the paragraph.
 bool writeMacroFile(DosHandle file) {
     walkToEnd();
     uint16_t storeBytes = static_cast<uint16_t>(storeCursor + macroHeaderBytes);
     StoreParagraphs size = storeParagraphsFor(storeBytes);
-    MacroFileHeader header;
+    MacroFileHeader& header = fileHeader;
     fillMacroFileHeader(header, size.storeParagraphs);
-    uint8_t fill[paragraphBytes] = {};
+    const uint8_t* fill = zeroFill;
     return writeAll(file, farAddress(&header), sizeof header) && writeAll(file, storeStart, storeBytes) &&
            writeAll(file, farAddress(fill), size.fillBytes);
 }
@@ -78,7 +83,7 @@ uint16_t loadCommand() {
     }
     // Everything is checked before the first byte of the store is touched,
     // so a refused file leaves the macros in memory as they were.
-    MacroFileHeader header;
+    MacroFileHeader& header = fileHeader;
     if (!readMacroFileHeader(file, header) || !checkMagic(reinterpret_cast<const uint8_t*>(header.magic)))
         return refuseLoad(file, notMacroFileLine);
     uint32_t bodyBytes = macroFileBodyBytes(header);

@@ -28,9 +28,12 @@ void fillField(char* buffer, uint16_t from, uint16_t maxLength) {
     buffer[maxLength + 1] = 0;
 }
 
+// Static, like the other buffers of the popup: engineStack is small.
+char fieldText[1 + longestField + 1];
+
 // The whole field, typed text, cursor mark and fill, in inverseAttribute.
 void drawField(uint16_t column, const char* buffer, uint16_t maxLength) {
-    char line[1 + longestField + 1];
+    char* line = fieldText;
     line[0] = static_cast<char>(attributeToggle);
     uint16_t length = 0;
     while (length <= maxLength && buffer[length] != 0) {

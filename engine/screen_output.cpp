@@ -63,8 +63,13 @@ void restoreScreenRow() {
     if (savedRow == 0) platform::copyToFar(screenSegment, screenOffset, rowBuffer, rowBytes);
 }
 
+// Static, not on the stack: the popup's texts are written on engineStack,
+// which also carries the timer ticks that come while the popup waits. Only
+// the popup writes texts, and it never runs twice at once.
+uint8_t textLine[rowBytes];
+
 void writeText(uint16_t column, const char* text) {
-    uint8_t line[rowBytes];
+    uint8_t* line = textLine;
     uint8_t attribute = parameterBlock.normalAttribute;
     uint16_t cells = 0;
     // Cut at the row's right edge: a blank run that a user typed into a
