@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/host/bios_data_area.h"
 #include "platform/host/dos_call_guard.h"
 
 namespace host {
@@ -168,9 +169,10 @@ void SimulatedDos::dispatchFunction(uint8_t function, Registers& r) {
     case 0x0A: bufferedInput(r); break;
     case 0x0B: r.ax = makeWord(highByte(r.ax), consoleKeyWaiting() ? 0xFF : 0x00); break;
     case 0x0C: {
-        // Flush the type-ahead, then run the input function in AL.
+        // Flush the type-ahead (what the BIOS holds now, as the console
+        // driver empties its buffer), then run the input function in AL.
         pendingScanCode_ = -1;
-        while (consoleKeyWaiting()) readConsoleCharacter();
+        pc_.writeWord(bda::segment, bda::bufferHead, pc_.readWord(bda::segment, bda::bufferTail));
         const uint8_t next = lowByte(r.ax);
         if (next == 0x01 || next == 0x06 || next == 0x07 || next == 0x08 || next == 0x0A) dispatchFunction(next, r);
         break;

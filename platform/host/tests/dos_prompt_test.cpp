@@ -129,6 +129,12 @@ TEST_F(PromptTest, ConsoleInputFunctions) {
     EXPECT_EQ(dosCall(0x0B00).ax & 0xFF, 0x00);
     EXPECT_EQ(dos->output(), "a");
 
+    // 0Ch drops what was typed ahead, then reads as the function in AL says.
+    pc.type("xy");
+    pc.run();
+    pc.type("z");
+    EXPECT_EQ(dosCall(0x0C08).ax & 0xFF, 'z');
+
     // Standard input through a handle: an edited line with CR LF, handed
     // out over several reads.
     pc.type("line\r");
