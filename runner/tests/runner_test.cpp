@@ -65,6 +65,13 @@ TEST_F(RunnerTest, RunsTheProgramWithItsArgumentsAndTheMacrosWorkInside) {
     EXPECT_EQ(engineStack.offset, platform::currentStack().offset - 128);
 }
 
+TEST_F(RunnerTest, AutostartPlaysTheFirstMacroIntoTheProgram) {
+    installEditor();
+    ASSERT_TRUE(runRunner("-a macros edit").started);
+    EXPECT_EQ(editorLines, std::vector<std::string>{"dir"});
+    EXPECT_TRUE(vectorsAsBefore());
+}
+
 TEST_F(RunnerTest, TheMenuOpensInsideTheProgram) {
     installEditor();
     setCursor(10, 0);
