@@ -2,6 +2,7 @@
 // constructors, turns the PSP command tail into argc/argv, calls the
 // program and ends with its exit code.
 #include "platform/console.h"
+#include "platform/dos/stack_marks.h"
 #include "platform/dos/stack_paint.h"
 #include "platform/machine.h"
 
@@ -91,6 +92,8 @@ void reportStackUse() {
         }
     }
     platform::writeConsoleText(text);
+    // Programs with interrupt entries add their reservations and the popup.
+    if (reportInterruptStackUse) reportInterruptStackUse();
 }
 #endif
 

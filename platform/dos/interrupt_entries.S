@@ -1,0 +1,325 @@
+// The engine's interrupt entries: INT 09h, 13h, 16h, 1Ch and 28h.
+//
+// An interrupt can come while anything runs: a program with its own stack
+// and segments, DOS on its internal stack, the BIOS, another resident
+// program, or our own code. C++ code needs DS = ES = SS = our segment, the
+// upper half of ESP clear and the direction flag clear, and it may change
+// EAX, ECX, EDX and the upper halves of every 32-bit register of a 386
+// program. So each entry
+//   1. disables interrupts, saves the interrupted SS:ESP, EAX and EBX in
+//      scratch words (nothing else can run until step 2 is done);
+//   2. takes a reservation from the stack pool (interrupt_stacks.h) below
+//      the reservations of the entries it interrupted, and moves onto it;
+//      when the pool has no room left it passes the interrupt on, untouched,
+//      to the handler that was installed before ours;
+//   3. saves every 32-bit general register and DS, ES, FS, GS there, builds
+//      the platform::Registers frame (AX BX CX DX SI DI BP DS ES FLAGS, the
+//      order of platform/machine.h) and calls the C++ handler with its
+//      address;
+//   4. copies what the handler left in the frame into the low halves of
+//      the saved registers (the upper halves stay as they were) and into the
+//      FLAGS of the interrupted code's IRET frame, gives the reservation
+//      back and returns with IRET on the interrupted stack.
+// Every entry moves to a reservation of its own, also when it arrives on a
+// stack of ours (during the idle wait of a key read, or in the popup): so
+// each reservation only needs room for its own handler.
+//
+// Reservation layout, from its top down: the interrupted SS and ESP, the
+// entry index, EAX EBX ECX EDX ESI EDI EBP, DS ES FS GS (ENTRY_SAVED_BYTES
+// in all, offsets SAVED_* below), then the frame and the return address of
+// the call into C++.
+
+#include "platform/dos/interrupt_stacks.h"
+#include "platform/dos/stack_paint.h"
+
+        .code16
+
+// Offsets of the saved words from SP once they are all pushed.
+        .set    SAVED_GS, 0
+        .set    SAVED_FS, 2
+        .set    SAVED_ES, 4
+        .set    SAVED_DS, 6
+        .set    SAVED_EBP, 8
+        .set    SAVED_EDI, 12
+        .set    SAVED_ESI, 16
+        .set    SAVED_EDX, 20
+        .set    SAVED_ECX, 24
+        .set    SAVED_EBX, 28
+        .set    SAVED_EAX, 32
+        .set    SAVED_INDEX, 36
+        .set    SAVED_ESP, 38
+        .set    SAVED_SS, 42
+        .if     SAVED_SS + 2 - ENTRY_SAVED_BYTES
+        .error  "ENTRY_SAVED_BYTES does not match the saved words"
+        .endif
+// Offsets of the platform::Registers fields (platform/machine.h).
+        .set    FRAME_AX, 0
+        .set    FRAME_BX, 2
+        .set    FRAME_CX, 4
+        .set    FRAME_DX, 6
+        .set    FRAME_SI, 8
+        .set    FRAME_DI, 10
+        .set    FRAME_BP, 12
+        .set    FRAME_DS, 14
+        .set    FRAME_ES, 16
+        .set    FRAME_FLAGS, 18
+// FLAGS in the IRET frame (IP, CS, FLAGS) on the interrupted stack.
+        .set    IRET_FLAGS, 4
+
+// --- the pool and the scratch words -----------------------------------------
+
+        .section .bss.interruptStackPool, "aw", @nobits
+        .balign 4
+        .globl  interruptStackPool, interruptStackPoolEnd
+interruptStackPool:
+        .skip   INTERRUPT_STACK_POOL_BYTES
+interruptStackPoolEnd:
+
+        .section .data.interruptEntries, "aw"
+        .balign 4
+        // Top of the free room: every active entry owns the bytes above it.
+        .globl  interruptPoolTop
+interruptPoolTop:
+        .word   interruptStackPoolEnd
+        .balign 4
+        // Where the outermost active entry came from (offset, segment): the
+        // popup must not run over that code's frames when they lie on the
+        // stack it switches to.
+        .globl  interruptedProgramStack
+interruptedProgramStack:
+        .word   0, 0
+        // The stub's scratch words, used only while interrupts are disabled
+        // between the entry and the saves on the reservation.
+arrivalStack:                           // ESP, SS: the LSS layout
+        .long   0
+        .word   0
+        .balign 4
+arrivalEax:
+        .long   0
+arrivalEbx:
+        .long   0
+entryStack:                             // ESP, SS of the reservation
+        .long   0
+        .word   0
+        .balign 4
+passOnVector:
+        .long   0
+
+// --- the five entries ------------------------------------------------------
+
+        .section .text.interruptEntries, "ax"
+
+// One entry: IF off at once (a handler that chains to us with PUSHF and a
+// far call may have enabled it), EAX and EBX into their scratch words, the
+// entry's index into BX, and on to the common part.
+.macro INTERRUPT_ENTRY name, index
+        .globl  \name
+\name:
+        cli
+        movl    %eax, %cs:arrivalEax
+        movl    %ebx, %cs:arrivalEbx
+        movw    $(\index * 2), %bx
+        jmp     interruptEntry
+.endm
+
+// INT 09h, keyboard hardware interrupt: arrives in any code at all. The
+// handler chains to the BIOS, which reads the key on our reservation.
+INTERRUPT_ENTRY keyboardEntry, KEYBOARD_ENTRY_INDEX
+// INT 13h, disk service: called by DOS and programs on their stacks; the
+// frame carries every result register and the carry flag back.
+INTERRUPT_ENTRY diskEntry, DISK_ENTRY_INDEX
+// INT 16h, keyboard service: called by programs and DOS; AX and ZF carry
+// the key and the status back. A blocking read waits in the handler, with
+// interrupts enabled, on this entry's reservation.
+INTERRUPT_ENTRY keyboardServiceEntry, KEYBOARD_SERVICE_ENTRY_INDEX
+// INT 1Ch, timer tick: called by the BIOS INT 08h from whatever it
+// interrupted. The popup starts from here and moves to its own stack.
+INTERRUPT_ENTRY timerEntry, TIMER_ENTRY_INDEX
+// INT 28h, DOS idle: called by DOS on its own stack while it waits for
+// console input; the popup may start from here too.
+INTERRUPT_ENTRY dosIdleEntry, DOS_IDLE_ENTRY_INDEX
+
+// --- the common part ----------------------------------------------------------
+
+// BX = entry index x 2; the interrupted EAX and EBX are in their scratch
+// words; SS:ESP is the interrupted stack with the IRET frame on top.
+interruptEntry:
+        movw    %ss, %cs:arrivalStack+4
+        movl    %esp, %cs:arrivalStack
+        movzwl  %cs:interruptPoolTop, %eax
+        cmpw    $interruptStackPoolEnd, %ax
+        jne     1f
+        movw    %ss, %cs:interruptedProgramStack+2  // the outermost entry
+        movw    %sp, %cs:interruptedProgramStack
+1:      cmpw    %cs:entryFloors(%bx), %ax           // room for this entry?
+        jb      passOn
+        movl    %eax, %cs:entryStack                // our top, upper half clear
+        subw    %cs:entryBytes(%bx), %ax
+        movw    %ax, %cs:interruptPoolTop           // reserved: [AX, top)
+        movw    %cs, %cs:entryStack+4               // tiny model: CS = DS = SS
+        lssl    %cs:entryStack, %esp
+
+        pushw   %cs:arrivalStack+4                  // SS  } LSS reads them back
+        pushl   %cs:arrivalStack                    // ESP }
+        pushw   %bx
+        pushl   %cs:arrivalEax
+        pushl   %cs:arrivalEbx
+        pushl   %ecx
+        pushl   %edx
+        pushl   %esi
+        pushl   %edi
+        pushl   %ebp
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+
+        // The frame, from the saved words; FLAGS from the IRET frame
+        // (IP, CS, FLAGS) on the interrupted stack.
+        movw    %sp, %bp
+        movw    SAVED_SS(%bp), %fs
+        movw    SAVED_ESP(%bp), %si
+        pushw   %fs:IRET_FLAGS(%si)                 // FLAGS
+        pushw   SAVED_ES(%bp)
+        pushw   SAVED_DS(%bp)
+        pushw   SAVED_EBP(%bp)
+        pushw   SAVED_EDI(%bp)
+        pushw   SAVED_ESI(%bp)
+        pushw   SAVED_EDX(%bp)
+        pushw   SAVED_ECX(%bp)
+        pushw   SAVED_EBX(%bp)
+        pushw   SAVED_EAX(%bp)                      // AX: the frame is complete
+
+        movw    SAVED_INDEX(%bp), %bx
+        movw    %ss, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+        movzwl  %sp, %eax                           // the frame: first argument (-mregparm=3)
+        addw    %bx, %bx                            // handler pointers are 4 bytes
+        calll   *entryHandlers(%bx)
+
+        // The handler may have enabled interrupts; from here to the IRET
+        // the reservation is given back, so nothing may come in between.
+        cli
+        movw    %sp, %bp
+        movw    FRAME_AX(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EAX(%bp)
+        movw    FRAME_BX(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EBX(%bp)
+        movw    FRAME_CX(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_ECX(%bp)
+        movw    FRAME_DX(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EDX(%bp)
+        movw    FRAME_SI(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_ESI(%bp)
+        movw    FRAME_DI(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EDI(%bp)
+        movw    FRAME_BP(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EBP(%bp)
+        movw    FRAME_DS(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_DS(%bp)
+        movw    FRAME_ES(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+SAVED_ES(%bp)
+        movw    ENTRY_FRAME_BYTES+SAVED_SS(%bp), %fs
+        movw    ENTRY_FRAME_BYTES+SAVED_ESP(%bp), %si
+        movw    FRAME_FLAGS(%bp), %ax
+        movw    %ax, %fs:IRET_FLAGS(%si)            // FLAGS, into the IRET frame
+        addw    $ENTRY_FRAME_BYTES, %sp
+
+#ifdef KEYVANE_DOS_STACK_REPORT
+        // Measuring builds: the deepest byte of the reservation that lost
+        // its paint, kept per entry; then the reservation is painted again
+        // for whichever entry takes this room next. ES = DS = ours.
+        movw    %sp, %bp
+        movw    SAVED_INDEX(%bp), %bx               // entry index x 2
+        movw    %sp, %dx
+        addw    $ENTRY_SAVED_BYTES, %dx             // top of the reservation
+        movw    %dx, %di
+        subw    entryBytes(%bx), %di                // its bottom
+        movw    %sp, %cx
+        subw    %di, %cx
+        movb    $STACK_PAINT, %al
+        repe scasb
+        je      2f                                  // nothing below the saved words
+        decw    %di                                 // the deepest dirty byte
+        jmp     3f
+2:      movw    %sp, %di
+3:      movw    %dx, %ax
+        subw    %di, %ax                            // bytes used
+        cmpw    %ax, interruptStackMarks+8(%bx)
+        jae     4f
+        movw    %ax, interruptStackMarks+8(%bx)
+4:      movw    %dx, %di
+        subw    entryBytes(%bx), %di
+        movw    %sp, %cx
+        subw    %di, %cx
+        movb    $STACK_PAINT, %al
+        rep stosb
+#endif
+
+        movw    %sp, %ax
+        addw    $ENTRY_SAVED_BYTES, %ax
+        movw    %ax, %cs:interruptPoolTop           // our reservation is free again
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popl    %ebp
+        popl    %edi
+        popl    %esi
+        popl    %edx
+        popl    %ecx
+        popl    %ebx
+        popl    %eax
+        addw    $2, %sp                             // the entry index
+        lssl    (%esp), %esp                        // the interrupted stack
+        iretw
+
+// No room in the pool: nothing was switched or saved. The interrupt goes on
+// to the handler installed before ours, as if we were not there.
+passOn:
+        addw    %bx, %bx                            // far pointers are 4 bytes
+        movl    %cs:entryPassOn(%bx), %eax
+        movl    %eax, %cs:passOnVector
+        movl    %cs:arrivalEax, %eax
+        movl    %cs:arrivalEbx, %ebx
+        ljmpw   *%cs:passOnVector
+
+// --- per-entry tables, by index ------------------------------------------------
+
+        .section .rodata.interruptEntries, "a"
+        .balign 2
+// Bytes of each entry's reservation.
+entryBytes:
+        .word   KEYBOARD_ENTRY_BYTES
+        .word   DISK_ENTRY_BYTES
+        .word   KEYBOARD_SERVICE_ENTRY_BYTES
+        .word   TIMER_ENTRY_BYTES
+        .word   DOS_IDLE_ENTRY_BYTES
+// The lowest pool top that still leaves room for the entry.
+entryFloors:
+        .word   interruptStackPool + KEYBOARD_ENTRY_BYTES
+        .word   interruptStackPool + DISK_ENTRY_BYTES
+        .word   interruptStackPool + KEYBOARD_SERVICE_ENTRY_BYTES
+        .word   interruptStackPool + TIMER_ENTRY_BYTES
+        .word   interruptStackPool + DOS_IDLE_ENTRY_BYTES
+        .balign 4
+// The C++ handlers (platform/interrupt_entries.h), near 32-bit addresses.
+entryHandlers:
+        .long   _Z23handleKeyboardInterruptRN8platform9RegistersE
+        .long   _Z17handleDiskServiceRN8platform9RegistersE
+        .long   _Z21handleKeyboardServiceRN8platform9RegistersE
+        .long   _Z15handleTimerTickRN8platform9RegistersE
+        .long   _Z13handleDosIdleRN8platform9RegistersE
+
+// The handler each vector held before ours (filled by hookEntry), for the
+// pass-on when the pool is full. Far pointers: offset, segment.
+        .section .data.interruptEntryPassOn, "aw"
+        .balign 4
+        .globl  entryPassOn
+entryPassOn:
+        .long   0, 0, 0, 0, 0
+
+        // No executable stack wanted; says so to ld, which warns otherwise.
+        .section .note.GNU-stack, "", @progbits

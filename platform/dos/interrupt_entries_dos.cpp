@@ -1,0 +1,116 @@
+// hookEntry on DOS: the far addresses of the assembly entries of
+// interrupt_entries.S, which call the engine's handlers; and what the
+// measuring build adds to them.
+#include <stddef.h>
+
+#include "platform/console.h"
+#include "platform/dos/interrupt_stacks.h"
+#include "platform/dos/stack_marks.h"
+#include "platform/dos/stack_paint.h"
+#include "platform/interrupt_entries.h"
+
+// interrupt_entries.S
+extern "C" {
+void keyboardEntry();
+void diskEntry();
+void keyboardServiceEntry();
+void timerEntry();
+void dosIdleEntry();
+extern platform::FarPointer entryPassOn[ENTRY_COUNT];
+extern uint8_t interruptStackPool[];
+extern uint8_t interruptStackPoolEnd[];
+}
+
+namespace platform {
+
+// The entries build the frame word by word in this order.
+static_assert(offsetof(Registers, ax) == 0 && offsetof(Registers, bx) == 2, "interrupt_entries.S frame");
+static_assert(offsetof(Registers, cx) == 4 && offsetof(Registers, dx) == 6, "interrupt_entries.S frame");
+static_assert(offsetof(Registers, si) == 8 && offsetof(Registers, di) == 10, "interrupt_entries.S frame");
+static_assert(offsetof(Registers, bp) == 12 && offsetof(Registers, ds) == 14, "interrupt_entries.S frame");
+static_assert(offsetof(Registers, es) == 16 && offsetof(Registers, flags) == 18, "interrupt_entries.S frame");
+static_assert(sizeof(Registers) == ENTRY_FRAME_BYTES, "interrupt_entries.S frame");
+
+namespace {
+
+struct Entry {
+    HookedInterrupt vector;
+    void (*code)();
+    uint8_t index;
+};
+
+// One row per entry; the index selects its row in the assembly's tables.
+const Entry entries[] = {
+    {HookedInterrupt::Keyboard, keyboardEntry, KEYBOARD_ENTRY_INDEX},
+    {HookedInterrupt::Disk, diskEntry, DISK_ENTRY_INDEX},
+    {HookedInterrupt::KeyboardService, keyboardServiceEntry, KEYBOARD_SERVICE_ENTRY_INDEX},
+    {HookedInterrupt::TimerTick, timerEntry, TIMER_ENTRY_INDEX},
+    {HookedInterrupt::DosIdle, dosIdleEntry, DOS_IDLE_ENTRY_INDEX},
+};
+
+#ifdef KEYVANE_DOS_STACK_REPORT
+// Before the first vector points at an entry, the pool is painted, so
+// that each entry can find how deep it went.
+void paintPoolOnce() {
+    static bool painted = false;
+    if (painted) return;
+    painted = true;
+    memset(interruptStackPool, STACK_PAINT, static_cast<size_t>(interruptStackPoolEnd - interruptStackPool));
+}
+#endif
+
+}  // namespace
+
+FarPointer hookEntry(HookedInterrupt which) {
+#ifdef KEYVANE_DOS_STACK_REPORT
+    paintPoolOnce();
+#endif
+    for (const Entry& entry : entries) {
+        if (entry.vector != which) continue;
+        // The engine asks for the entry right before it sets the vector, so
+        // the vector still holds the handler it chains to: an entry that
+        // finds the pool full passes the interrupt on to that one.
+        entryPassOn[entry.index] = getVector(static_cast<uint8_t>(which));
+        return FarPointer{nearOffset(reinterpret_cast<const void*>(entry.code)), dataSegment()};
+    }
+    return FarPointer{0, 0};  // not one of the five: nothing to hook
+}
+
+}  // namespace platform
+
+#ifdef KEYVANE_DOS_STACK_REPORT
+// Spelt as characters: no second copy of the marker in the string pool.
+__attribute__((used)) StackMarks interruptStackMarks = {{'K', 'V', 'N', 'S', 'T', 'A', 'C', 'K'}, {}, 0};
+
+namespace {
+
+void writeNumber(uint16_t number) {
+    char digits[6];
+    int at = 5;
+    digits[at] = 0;
+    do {
+        digits[--at] = static_cast<char>('0' + number % 10);
+        number = static_cast<uint16_t>(number / 10);
+    } while (number != 0);
+    platform::writeConsoleText(digits + at);
+}
+
+void writeMark(const char* name, uint16_t used, uint16_t size) {
+    platform::writeConsoleText(name);
+    writeNumber(used);
+    platform::writeConsoleText(" of ");
+    writeNumber(size);
+}
+
+}  // namespace
+
+extern "C" void reportInterruptStackUse() {
+    const uint16_t sizes[ENTRY_COUNT] = {KEYBOARD_ENTRY_BYTES, DISK_ENTRY_BYTES, KEYBOARD_SERVICE_ENTRY_BYTES,
+                                         TIMER_ENTRY_BYTES, DOS_IDLE_ENTRY_BYTES};
+    const char* const names[ENTRY_COUNT] = {"entry stacks: int09 ", ", int13 ", ", int16 ", ", int1c ", ", int28 "};
+    for (int i = 0; i < ENTRY_COUNT; ++i) writeMark(names[i], interruptStackMarks.entryBytes[i], sizes[i]);
+    platform::writeConsoleText(", popup ");
+    writeNumber(interruptStackMarks.popupBytes);
+    platform::writeConsoleText(" bytes\n");
+}
+#endif
