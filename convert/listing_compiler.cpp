@@ -139,7 +139,7 @@ bool compileBodyLine() {
         }
         if (token.kind == MatchScreenEvent) {
             static MatchScreenText match;
-            if (!readMatchScreenText(state.line, state.lineLength, at, match)) {
+            if (!token.endsAtColon || !readMatchScreenText(state.line, state.lineLength, at, match)) {
                 reportLineError(keyDefinitionIncorrect, token.start);
                 return false;
             }

@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint16_t largestRow = 100;
 constexpr uint16_t largestColumn = 80;
+constexpr uint16_t largestPositionDigits = 9;  // fits 32 bits without wrapping
 
 // Keywords whose value a ":number" suffix replaces.
 bool takesNumber(uint8_t kind) {
@@ -23,16 +24,16 @@ bool readBracketed(const char* line, uint16_t length, uint16_t& at, ListingToken
     name[nameLength - 1] = '>';
     if (!lookupKeyCode(name, nameLength, NameComparison::IgnoringCase, token.kind, token.value)) return false;
     bool closed = end < length && line[end] == '>';
+    token.endsAtColon = end < length && line[end] == ':';
     at = closed ? static_cast<uint16_t>(end + 1) : end;
-    if (!takesNumber(token.kind)) return true;
-    if (at < length && line[at] == ':') {
-        ++at;
-        uint32_t number = 0;
-        // Only the low 8 bits count, so any number of digits is read exactly.
-        while (at < length && line[at] >= '0' && line[at] <= '9') number = (number * 10 + (line[at++] - '0')) & 0xFF;
-        token.value = static_cast<uint8_t>(number);
-        if (at < length && line[at] == '>') ++at;
-    }
+    if (!takesNumber(token.kind) || !token.endsAtColon) return true;
+    ++at;
+    uint32_t number = 0;
+    // Only the low 8 bits count, so any number of digits is read exactly.
+    while (at < length && line[at] >= '0' && line[at] <= '9') number = (number * 10 + (line[at++] - '0')) & 0xFF;
+    token.value = static_cast<uint8_t>(number);
+    // The closing ">" is consumed here, once: the name took none.
+    if (at < length && line[at] == '>') ++at;
     return true;
 }
 
@@ -42,7 +43,16 @@ bool readPositionNumber(const char* line, uint16_t length, uint16_t& at, int32_t
     uint16_t end = at;
     while (end < length && line[end] != ',' && line[end] != '>') ++end;
     if (end == length || line[end] != ',') return false;
-    number = parseDecimal(line + at, static_cast<uint32_t>(end - at));
+    uint32_t consumed = 0;
+    number = parseDecimal(line + at, static_cast<uint32_t>(end - at), &consumed);
+    // parseDecimal keeps only the low 32 bits; a number with more digits
+    // than that holds must not wrap into the range.
+    uint16_t significantDigits = 0;
+    for (uint32_t i = 0; i < consumed; ++i) {
+        char c = line[at + i];
+        if ((c >= '1' && c <= '9') || (c == '0' && significantDigits > 0)) ++significantDigits;
+    }
+    if (significantDigits > largestPositionDigits) return false;
     at = static_cast<uint16_t>(end + 1);
     return true;
 }
@@ -51,6 +61,7 @@ bool readPositionNumber(const char* line, uint16_t length, uint16_t& at, int32_t
 
 bool readListingToken(const char* line, uint16_t length, uint16_t& at, ListingToken& token) {
     token.start = at;
+    token.endsAtColon = false;
     if (line[at] != '<') {
         ++at;
         return lookupKeyCode(line + at - 1, 1, NameComparison::Exact, token.kind, token.value);

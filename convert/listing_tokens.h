@@ -9,6 +9,10 @@ struct ListingToken {
     uint8_t kind;    // the row's scan code: a key's scan code or an event kind
     uint8_t value;   // the row's character, or the number after a colon
     uint16_t start;  // column of its first character, for the caret
+    // The bracketed name stopped at a ":" rather than at ">": only then do a
+    // number or a match-screen position belong to it. After "<Pause>" a ":"
+    // is the colon key, so "<Pause>:3" stays the pause and two keys.
+    bool endsAtColon;
 };
 
 // Reads the token at column `at` and moves past it. False when its name is
@@ -22,7 +26,7 @@ struct MatchScreenText {
     char text[longestMatchText];
 };
 
-// Reads ":row,column,text>" behind a match-screen keyword. False when the
-// colon is missing, a number is out of range or not followed by ",", the
+// Reads ":row,column,text>" behind a match-screen keyword whose name ended
+// at the colon (endsAtColon). False when the colon is missing, a number is out of range or not followed by ",", the
 // text is empty, longer than 255 characters or has no closing ">".
 bool readMatchScreenText(const char* line, uint16_t length, uint16_t& at, MatchScreenText& match);
