@@ -117,6 +117,24 @@ TEST_F(LoadSave, LoadReplacesTheMacrosOrRefusesTheFileLeavingThemAlone) {
     }
 }
 
+TEST_F(LoadSave, BothPromptsOfferTheNameInTheFieldBehindTheirLabel) {
+    struct Case {
+        const char* command;
+        const char* label;
+    };
+    for (const Case& c : {Case{"l", " Load:  File? "}, Case{"s", " Save:  File? "}}) {
+        SCOPED_TRACE(c.command);
+        SetUp();
+        startResident();
+        popup(c.command, "\x1b\x1b");
+        Row expected = normalRow(c.label);
+        enginetest::place(expected, 14, "macros.kvn" + std::string(1, '\xB2') + std::string(54, '\xB0'),
+                          parameterBlock.inverseAttribute);
+        ASSERT_FALSE(popupRows().empty());
+        EXPECT_EQ(popupRows().back(), expected);  // the menu's last cell stays
+    }
+}
+
 TEST_F(LoadSave, ASecondEscCancelsTheLoad) {
     startResident();
     popup("l\x1b\x1b");
