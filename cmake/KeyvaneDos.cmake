@@ -2,9 +2,13 @@
 # objcopy for the flat image and tools/mz_writer for the MZ header. CMake's own compiler setup stays the host's; the DOS
 # objects are built with custom commands, one per source.
 #
-#   keyvane_dos_program(NAME SOURCES file... STACK bytes [OUTPUT_DIRECTORY dir])
+#   keyvane_dos_program(NAME SOURCES file... STACK bytes [OUTPUT_DIRECTORY dir]
+#                       [WHOLE_PROGRAM])
 #       builds dir/NAME.EXE (default dir: build/dos) from the sources and
 #       the DOS runtime; the target is dos_<name in lower case>.
+#       WHOLE_PROGRAM optimises across files (link-time optimisation, no
+#       frame pointer): for programs that stay resident, where every byte
+#       counts.
 #   keyvane_dos_compile_check(TARGET FOLDERS folder...)
 #       compiles every .cpp under the folders (host tests in tests/ folders
 #       and *_test.cpp aside) with the DOS flags and checks that no object
@@ -82,7 +86,7 @@ function(keyvane_dos_compile OUT_VAR OBJECT_DIR)
     add_custom_command(
       OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${KEYVANE_DOS_CXX} ${KEYVANE_DOS_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+      COMMAND ${KEYVANE_DOS_CXX} ${KEYVANE_DOS_CXX_FLAGS} ${KEYVANE_DOS_EXTRA_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
       DEPENDS ${source}
       DEPFILE ${object}.d
       COMMENT "DOS compile ${relative}"
@@ -92,8 +96,14 @@ function(keyvane_dos_compile OUT_VAR OBJECT_DIR)
   set(${OUT_VAR} ${objects} PARENT_SCOPE)
 endfunction()
 
+# What WHOLE_PROGRAM adds to the compile and the link.
+set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
+  -flto                             # inlining and dead-code removal across files: a resident program's code is its size
+  -fomit-frame-pointer              # no EBP frame: smaller code and smaller stack frames
+)
+
 function(keyvane_dos_program NAME)
-  cmake_parse_arguments(ARG "" "STACK;OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_PROGRAM" "STACK;OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
   if(NOT ARG_STACK)
     message(FATAL_ERROR "keyvane_dos_program(${NAME}): give the stack size in bytes (STACK n)")
   endif()
@@ -102,6 +112,10 @@ function(keyvane_dos_program NAME)
   endif()
   string(TOLOWER ${NAME} lower)
   set(work ${CMAKE_BINARY_DIR}/dos-work/${lower})
+  set(KEYVANE_DOS_EXTRA_FLAGS)
+  if(ARG_WHOLE_PROGRAM)
+    set(KEYVANE_DOS_EXTRA_FLAGS ${KEYVANE_DOS_WHOLE_PROGRAM_FLAGS})
+  endif()
   keyvane_dos_compile(objects ${work}/obj ${KEYVANE_DOS_RUNTIME_SOURCES} ${ARG_SOURCES})
 
   set(linked ${work}/${NAME}.elf)
@@ -110,13 +124,22 @@ function(keyvane_dos_program NAME)
   # ld: --gc-sections drops what nothing calls; --orphan-handling=error
   # stops at a section link.ld does not place; --no-warn-rwx-segments
   # because in real mode every byte is readable, writable and executable.
+  set(link_options -m elf_i386 -T ${KEYVANE_DOS_LINKER_SCRIPT}
+      --gc-sections --orphan-handling=error --no-warn-rwx-segments
+      --defsym=__stack_size=${ARG_STACK} -Map=${work}/${NAME}.map)
+  if(ARG_WHOLE_PROGRAM)
+    # The optimisation runs in the compiler at link time: g++ drives ld,
+    # with the compile flags, and hands it the same options.
+    list(TRANSFORM link_options PREPEND "-Wl,")
+    set(link_command ${KEYVANE_DOS_CXX} ${KEYVANE_DOS_CXX_FLAGS} ${KEYVANE_DOS_EXTRA_FLAGS}
+        -no-pie -Wl,--build-id=none ${link_options})
+  else()
+    set(link_command ${KEYVANE_DOS_LD} ${link_options})
+  endif()
   add_custom_command(
     OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
-    COMMAND ${KEYVANE_DOS_LD} -m elf_i386 -T ${KEYVANE_DOS_LINKER_SCRIPT}
-            --gc-sections --orphan-handling=error --no-warn-rwx-segments
-            --defsym=__stack_size=${ARG_STACK}
-            -Map=${work}/${NAME}.map -o ${linked} ${objects}
+    COMMAND ${link_command} -o ${linked} ${objects}
     COMMAND ${KEYVANE_DOS_OBJCOPY} -O binary ${linked} ${image}
     COMMAND $<TARGET_FILE:mz_writer> ${image} ${exe}
     DEPENDS ${objects} ${KEYVANE_DOS_LINKER_SCRIPT} mz_writer

@@ -2,6 +2,7 @@
 // interrupt_entries.S, which call the engine's handlers; and what the
 // measuring build adds to them.
 #include <stddef.h>
+#include <string.h>
 
 #include "platform/console.h"
 #include "platform/dos/interrupt_stacks.h"
@@ -80,7 +81,7 @@ FarPointer hookEntry(HookedInterrupt which) {
 
 #ifdef KEYVANE_DOS_STACK_REPORT
 // Spelt as characters: no second copy of the marker in the string pool.
-__attribute__((used)) StackMarks interruptStackMarks = {{'K', 'V', 'N', 'S', 'T', 'A', 'C', 'K'}, {}, 0};
+__attribute__((used)) StackMarks interruptStackMarks = {{'K', 'V', 'N', 'S', 'T', 'A', 'C', 'K'}, {}, 0, 0, 0};
 
 namespace {
 
@@ -111,6 +112,10 @@ extern "C" void reportInterruptStackUse() {
     for (int i = 0; i < ENTRY_COUNT; ++i) writeMark(names[i], interruptStackMarks.entryBytes[i], sizes[i]);
     platform::writeConsoleText(", popup ");
     writeNumber(interruptStackMarks.popupBytes);
-    platform::writeConsoleText(" bytes\n");
+    platform::writeConsoleText(" below ");
+    writeNumber(interruptStackMarks.popupTop);
+    platform::writeConsoleText(", stack top ");
+    writeNumber(interruptStackMarks.programStackTop);
+    platform::writeConsoleText("\n");
 }
 #endif

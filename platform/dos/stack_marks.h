@@ -13,8 +13,10 @@ struct StackMarks {
     char marker[stackMarksMarkerLength];  // "KVNSTACK", no terminating zero
     uint16_t entryBytes[ENTRY_COUNT];     // deepest use of each entry's reservation, by index
     uint16_t popupBytes;                  // deepest use below the popup's stack top
+    uint16_t popupTop;                    // that top, the last time the popup ran
+    uint16_t programStackTop;             // the program stack's top, for the distance
 };
-static_assert(sizeof(StackMarks) == 20, "interrupt_entries.S writes entryBytes at offset 8");
+static_assert(sizeof(StackMarks) == 24, "interrupt_entries.S writes entryBytes at offset 8");
 
 #ifdef KEYVANE_DOS_STACK_REPORT
 extern "C" StackMarks interruptStackMarks;

@@ -12,6 +12,7 @@ void dosRunOnStack(uint32_t stackTop, void (*body)());
 extern platform::FarPointer interruptedProgramStack;
 // link.ld: the program's own stack.
 extern uint8_t __stack_bottom[];
+extern uint8_t __stack_top[];
 }
 
 namespace platform {
@@ -45,6 +46,8 @@ void noteDeepest(FarPointer top) {
     while (deepest < end && *deepest == STACK_PAINT) ++deepest;
     uint16_t used = static_cast<uint16_t>(end - deepest);
     if (used > interruptStackMarks.popupBytes) interruptStackMarks.popupBytes = used;
+    interruptStackMarks.popupTop = top.offset;
+    interruptStackMarks.programStackTop = nearOffset(__stack_top);
 }
 #endif
 

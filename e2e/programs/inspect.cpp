@@ -1,0 +1,157 @@
+// INSPECT.EXE: looks at the machine for the engine's end-to-end tests and
+// writes what it sees into a file.
+//
+//   INSPECT VECTORS file   the vectors 09h, 13h, 16h, 1Ch, 28h: "09 SSSS:OOOO"
+//   INSPECT MEMORY file    the DOS memory block chain, one block a line:
+//                          "SSSS owner OOOO paragraphs N name NAME"
+//   INSPECT STACKS file    in every block that holds the measuring build's
+//                          stack marks ("KVNSTACK"): "SSSS" and its eight
+//                          words (the five interrupt entries, the popup's
+//                          depth, its stack top, the program stack's top)
+#include "platform/console.h"
+#include "platform/file_io.h"
+#include "platform/machine.h"
+
+#include <stdint.h>
+#include <string.h>
+
+namespace {
+
+constexpr uint8_t hookedVectors[] = {0x09, 0x13, 0x16, 0x1C, 0x28};
+constexpr uint8_t dosInterrupt = 0x21;
+constexpr uint8_t listOfListsFunction = 0x52;
+constexpr uint16_t blockHeaderParagraphs = 1;
+constexpr int blockLimit = 200;
+const char stackMarker[] = "KVNSTACK";
+constexpr uint16_t stackMarkerLength = 8;
+constexpr int stackMarkWords = 8;
+
+char text[8192];
+char* at = text;
+
+void put(const char* piece) {
+    while (*piece != 0 && at < text + sizeof text) *at++ = *piece++;
+}
+
+void putHex(uint32_t value, int digits) {
+    char piece[9];
+    for (int i = digits - 1; i >= 0; --i) {
+        piece[i] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    }
+    piece[digits] = 0;
+    put(piece);
+}
+
+void putDecimal(uint32_t value) {
+    char piece[11];
+    int i = 10;
+    piece[i] = 0;
+    do {
+        piece[--i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    put(piece + i);
+}
+
+uint16_t firstBlock() {
+    platform::Registers registers = {};
+    registers.ax = platform::makeWord(listOfListsFunction, 0);
+    registers.ds = registers.es = platform::dataSegment();
+    platform::callInterrupt(dosInterrupt, registers);
+    return platform::readFarWord(registers.es, static_cast<uint16_t>(registers.bx - 2));
+}
+
+void listVectors() {
+    for (uint8_t number : hookedVectors) {
+        putHex(number, 2);
+        put(" ");
+        putHex(platform::readFarWord(0, static_cast<uint16_t>(number * 4 + 2)), 4);
+        put(":");
+        putHex(platform::readFarWord(0, static_cast<uint16_t>(number * 4)), 4);
+        put("\r\n");
+    }
+}
+
+// Calls visit(header segment) for each block of the chain, up to the 'Z'.
+template <typename Visit>
+void walkBlocks(Visit visit) {
+    uint16_t block = firstBlock();
+    for (int i = 0; i < blockLimit; ++i) {
+        uint8_t kind = platform::readFarByte(block, 0);
+        if (kind != 'M' && kind != 'Z') return;
+        visit(block);
+        if (kind == 'Z') return;
+        block = static_cast<uint16_t>(block + blockHeaderParagraphs + platform::readFarWord(block, 3));
+    }
+}
+
+void listBlock(uint16_t block) {
+    putHex(block, 4);
+    put(" owner ");
+    putHex(platform::readFarWord(block, 1), 4);
+    put(" paragraphs ");
+    putDecimal(platform::readFarWord(block, 3));
+    put(" name ");
+    for (uint16_t i = 8; i < 16; ++i) {
+        char c = static_cast<char>(platform::readFarByte(block, i));
+        if (c <= ' ' || c > '~') break;
+        char piece[2] = {c, 0};
+        put(piece);
+    }
+    put("\r\n");
+}
+
+bool markerAt(uint16_t segment, uint16_t offset) {
+    for (uint16_t i = 0; i < stackMarkerLength; ++i)
+        if (platform::readFarByte(segment, static_cast<uint16_t>(offset + i)) != static_cast<uint8_t>(stackMarker[i]))
+            return false;
+    return true;
+}
+
+void findStackMarks(uint16_t block) {
+    uint16_t segment = static_cast<uint16_t>(block + blockHeaderParagraphs);
+    uint32_t bytes = static_cast<uint32_t>(platform::readFarWord(block, 3)) * 16;
+    if (bytes > 0xFFF0) bytes = 0xFFF0;
+    if (segment == platform::dataSegment()) return;  // our own text buffer holds no marks
+    for (uint32_t offset = 0; offset + stackMarkerLength + 2 * stackMarkWords <= bytes; offset += 2) {
+        if (!markerAt(segment, static_cast<uint16_t>(offset))) continue;
+        putHex(segment, 4);
+        for (int w = 0; w < stackMarkWords; ++w) {
+            put(" ");
+            putDecimal(platform::readFarWord(segment, static_cast<uint16_t>(offset + stackMarkerLength + 2 * w)));
+        }
+        put("\r\n");
+    }
+}
+
+bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
+
+bool writeText(const char* name) {
+    platform::FileHandle file = platform::createFile(name);
+    if (file == platform::invalidFile) return false;
+    uint32_t length = static_cast<uint32_t>(at - text);
+    bool written = platform::writeFile(file, text, length) == static_cast<int32_t>(length);
+    return platform::closeFile(file) && written;
+}
+
+}  // namespace
+
+int programMain(int argc, char** argv) {
+    if (argc == 3) {
+        if (sameText(argv[1], "VECTORS")) {
+            listVectors();
+            return writeText(argv[2]) ? 0 : 1;
+        }
+        if (sameText(argv[1], "MEMORY")) {
+            walkBlocks(listBlock);
+            return writeText(argv[2]) ? 0 : 1;
+        }
+        if (sameText(argv[1], "STACKS")) {
+            walkBlocks(findStackMarks);
+            return writeText(argv[2]) ? 0 : 1;
+        }
+    }
+    platform::writeConsoleText("Usage:  INSPECT VECTORS|MEMORY|STACKS file\n");
+    return 1;
+}
