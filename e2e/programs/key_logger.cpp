@@ -1,5 +1,6 @@
 // KEYLOG.EXE: a program that reads the keyboard the way DOS programs do,
-// for the engine's end-to-end tests. It writes KEYLOG.RDY once it reads,
+// for the engine's end-to-end tests. Once it reads it writes a mark file,
+// the output file's name with the extension .RDY (LOG.TXT: LOG.RDY); it
 // keeps every key word with the timer tick it arrived at, and writes them
 // to a file when the stop key comes, one "KKKK T" line per key: the BIOS
 // key word in hexadecimal and the tick, counted from the first key.
@@ -89,8 +90,16 @@ char* appendNumber(char* at, uint32_t value, uint32_t base, int width) {
     return at;
 }
 
-void markReady() {
-    platform::FileHandle ready = platform::createFile("KEYLOG.RDY");
+void markReady(const char* outputName) {
+    char name[80];
+    uint32_t length = strlen(outputName);
+    if (length > sizeof name - 5) length = sizeof name - 5;
+    uint32_t base = length;
+    for (uint32_t i = 0; i < length; ++i)
+        if (outputName[i] == '.') base = i;
+    memcpy(name, outputName, base);
+    memcpy(name + base, ".RDY", 5);
+    platform::FileHandle ready = platform::createFile(name);
     if (ready != platform::invalidFile) platform::closeFile(ready);
 }
 
@@ -105,7 +114,7 @@ bool writeAll(const char* name, const char* text, uint32_t length) {
 char logText[capacity * 12];
 
 int logUntil(const Style& style, uint16_t stopWord, const char* name) {
-    markReady();
+    markReady(name);
     int count = 0;
     for (;;) {
         uint16_t key = nextKey(style);
@@ -131,7 +140,7 @@ int logUntil(const Style& style, uint16_t stopWord, const char* name) {
 // The keys come as fast as the program takes them: counted between the
 // tick of the first key and that of the last.
 int readFast(const Style& style, uint32_t count, const char* name) {
-    markReady();
+    markReady(name);
     uint16_t first = 0;
     uint16_t last = 0;
     for (uint32_t i = 0; i < count; ++i) {
