@@ -8,6 +8,9 @@
 //                          stack marks ("KVNSTACK"): "SSSS" and its eight
 //                          words (the five interrupt entries, the popup's
 //                          depth, its stack top, the program stack's top)
+//   INSPECT ENV file       this program's environment, one string a line
+//   INSPECT HOG n          stays resident with all free memory but n
+//                          paragraphs taken, for the "Not enough memory" path
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
@@ -20,6 +23,8 @@ namespace {
 constexpr uint8_t hookedVectors[] = {0x09, 0x13, 0x16, 0x1C, 0x28};
 constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t listOfListsFunction = 0x52;
+constexpr uint8_t allocateFunction = 0x48;
+constexpr uint8_t keepFunction = 0x31;
 constexpr uint16_t blockHeaderParagraphs = 1;
 constexpr int blockLimit = 200;
 const char stackMarker[] = "KVNSTACK";
@@ -125,6 +130,52 @@ void findStackMarks(uint16_t block) {
     }
 }
 
+extern "C" uint8_t __stack_top[];
+extern "C" const uint16_t pspEnvironmentSegment;  // link.ld
+
+void listEnvironment() {
+    uint16_t segment = pspEnvironmentSegment;
+    for (uint16_t at = 0; segment != 0 && at < 0x8000 && platform::readFarByte(segment, at) != 0; ++at) {
+        for (; at < 0x8000; ++at) {
+            char c = static_cast<char>(platform::readFarByte(segment, at));
+            if (c == 0) break;
+            char piece[2] = {c, 0};
+            put(piece);
+        }
+        put("\r\n");
+    }
+}
+
+uint32_t parseDecimal(const char* text) {
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
+    return value;
+}
+
+// The largest free block, less what is to stay free, is allocated and kept
+// with the program when it stays resident.
+int hogMemory(uint16_t leaveFree) {
+    platform::Registers registers = {};
+    registers.ax = platform::makeWord(allocateFunction, 0);
+    registers.bx = 0xFFFF;  // refused: BX says how much there is
+    registers.ds = registers.es = platform::dataSegment();
+    platform::callInterrupt(dosInterrupt, registers);
+    uint16_t largest = registers.bx;
+    if (largest > leaveFree + blockHeaderParagraphs) {
+        registers = {};
+        registers.ax = platform::makeWord(allocateFunction, 0);
+        registers.bx = static_cast<uint16_t>(largest - leaveFree - blockHeaderParagraphs);
+        registers.ds = registers.es = platform::dataSegment();
+        platform::callInterrupt(dosInterrupt, registers);
+    }
+    registers = {};
+    registers.ax = platform::makeWord(keepFunction, 0);
+    registers.dx = static_cast<uint16_t>((platform::nearOffset(__stack_top) + 15) / 16);
+    registers.ds = registers.es = platform::dataSegment();
+    platform::callInterrupt(dosInterrupt, registers);
+    return 1;  // the keep call does not come back
+}
+
 bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
 
 bool writeText(const char* name) {
@@ -151,7 +202,12 @@ int programMain(int argc, char** argv) {
             walkBlocks(findStackMarks);
             return writeText(argv[2]) ? 0 : 1;
         }
+        if (sameText(argv[1], "ENV")) {
+            listEnvironment();
+            return writeText(argv[2]) ? 0 : 1;
+        }
+        if (sameText(argv[1], "HOG")) return hogMemory(static_cast<uint16_t>(parseDecimal(argv[2])));
     }
-    platform::writeConsoleText("Usage:  INSPECT VECTORS|MEMORY|STACKS file\n");
+    platform::writeConsoleText("Usage:  INSPECT VECTORS|MEMORY|STACKS|ENV file, INSPECT HOG paragraphs\n");
     return 1;
 }

@@ -1,0 +1,164 @@
+"""KVNRUN and KVNRES as DOS starts them: KVNRUN runs its child with the
+child's arguments and a copy of the environment, found in the order a DOS
+shell searches, with and without -F, and puts the five vectors back; its
+messages; the start-up failures of both programs (message, bell, exit code
+1, nothing hooked); and the settings block inside both executables.
+"""
+import time
+import unittest
+
+import engine_support as support
+import harness
+
+HOOKED = ("09", "13", "16", "1C", "28")
+BELL = b"\x07"
+
+# The configurator finds the settings block by its marker and rewrites the
+# bytes behind it; they must stand once, where it looks, as shipped.
+SHIPPED_SETTINGS = bytes.fromhex("242424 5041524D53 242424 00 70 1E 0A 00".replace(" ", ""))
+SETTINGS_SEARCH_LIMIT = 60000
+
+
+def vectors(text):
+    """INSPECT VECTORS's lines as {"09": (segment, offset), ...}."""
+    table = {}
+    for line in text.decode("latin-1").split("\r\n"):
+        if line:
+            number, address = line.split()
+            segment, offset = address.split(":")
+            table[number] = (int(segment, 16), int(offset, 16))
+    return table
+
+
+class SettingsBlockTests(unittest.TestCase):
+    def test_each_launcher_holds_the_shipped_settings_once_near_its_start(self):
+        for name in ("KVNRES", "KVNRUN"):
+            with self.subTest(name):
+                with open(harness.dos_program(name), "rb") as f:
+                    data = f.read()
+                self.assertEqual(data.count(SHIPPED_SETTINGS[:11]), 1, "the marker stands once")
+                at = data.find(SHIPPED_SETTINGS)
+                self.assertNotEqual(at, -1, "the shipped values follow the marker")
+                self.assertLessEqual(at + len(SHIPPED_SETTINGS), SETTINGS_SEARCH_LIMIT)
+
+
+class RunnerTests(harness.DosBoxTestCase):
+    def session(self):
+        dos = self.dosbox()
+        for program in ("KVNRUN", "KEYLOG", "INSPECT"):
+            dos.copy_in(harness.dos_program(program))
+        dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
+        return dos
+
+    def test_child_gets_its_arguments_and_the_macro_and_the_vectors_come_back(self):
+        for options in ("", "-F"):
+            with self.subTest(options=options or "hook"):
+                dos = self.session()
+                dos.batch("SET KVNTEST=copied")
+                dos.batch("INSPECT VECTORS BEFORE.TXT")
+                dos.run_program("KVNRUN %s M.KVN KEYLOG BLOCK %04X RUN.LOG" % (options, support.STOP_WORD),
+                                output="RUN.OUT", status="RUN.RC")
+                dos.batch("INSPECT VECTORS AFTER.TXT", "KVNRUN %s M INSPECT VECTORS DURING.TXT" % options,
+                          "KVNRUN M INSPECT ENV ENV.TXT")
+                support.start_and_wait_ready(dos, "RUN.RDY")
+                dos.press("F5")
+                time.sleep(0.5)  # fed keys go into the buffer at the ticks after the press
+                dos.press(support.STOP_KEY)
+                dos.wait_until_finished()
+                self.assertEqual(support.words_of(support.read_log(dos.read_file("RUN.LOG"))),
+                                 support.key_words("abc"))
+                self.assertEqual(dos.read_file("RUN.OUT"), b"")
+                self.assertEqual(dos.exit_status("RUN.RC"), 0)
+                before, after = vectors(dos.read_file("BEFORE.TXT")), vectors(dos.read_file("AFTER.TXT"))
+                during = vectors(dos.read_file("DURING.TXT"))
+                self.assertEqual(before, after)
+                hooked = [n for n in HOOKED if not (n == "16" and options == "-F")]
+                for number in HOOKED:
+                    self.assertEqual(during[number] != before[number], number in hooked, number)
+                self.assertEqual(len({during[n][0] for n in hooked}), 1, "all entries lie in KVNRUN")
+                self.assertIn("KVNTEST=copied", dos.read_file("ENV.TXT").decode("latin-1").split("\r\n"))
+
+    def test_messages_leave_the_vectors_as_they_were(self):
+        cases = [
+            ("KVNRUN", 0, b"Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\r\n"),
+            ("KVNRUN -a M", 1, b"No program to run.\r\n"),
+            ("KVNRUN M NOSUCH", 1, b"Could not run program [NOSUCH].\r\n"),
+            ("KVNRUN M INSPEC?", 1, b"Could not run program [INSPEC?].\r\n"),
+            ("KVNRUN M SUB\\INSPECT VECTORS X.TXT", 1, b"Could not run program [SUB\\INSPECT].\r\n"),
+        ]
+        dos = self.session()
+        dos.batch("INSPECT VECTORS BEFORE.TXT")
+        for number, (command, _, _) in enumerate(cases):
+            dos.run_program(command, output="M%d.OUT" % number, status="M%d.RC" % number)
+            dos.batch("INSPECT VECTORS V%d.TXT" % number)
+        dos.run()
+        before = dos.read_file("BEFORE.TXT")
+        for number, (command, status, message) in enumerate(cases):
+            with self.subTest(command):
+                self.assertEqual(dos.read_file("M%d.OUT" % number), message)
+                self.assertEqual(dos.exit_status("M%d.RC" % number), status)
+                self.assertEqual(dos.read_file("V%d.TXT" % number), before)
+
+    def test_program_search_order(self):
+        # INSPECT writes its file; KEYLOG, given the same arguments, only
+        # prints its usage: which of the two ran shows in the file.
+        inspect, keylog = harness.dos_program("INSPECT"), harness.dos_program("KEYLOG")
+        cases = [
+            ("TOOL VECTORS T1.TXT", "T1.TXT", True),             # .COM before .EXE
+            ("TOOL.EXE VECTORS T2.TXT", "T2.TXT", False),        # an extension is taken as given
+            ("HERE VECTORS T3.TXT", "T3.TXT", True),             # the current folder before PATH
+            ("ALONG VECTORS T4.TXT", "T4.TXT", True),            # PATH, in its order
+            ("SUB\\ALONG VECTORS T5.TXT", "T5.TXT", True),       # a folder: only there
+            ("SUB\\HERE VECTORS T6.TXT", "T6.TXT", False),
+        ]
+        dos = self.session()
+        dos.copy_in(inspect, "TOOL.COM")
+        dos.copy_in(keylog, "TOOL.EXE")
+        dos.copy_in(inspect, "HERE.EXE")
+        for folder, program, name in (("SUB", keylog, "HERE.EXE"), ("SUB", inspect, "ALONG.EXE"),
+                                      ("LATER", keylog, "ALONG.EXE")):
+            with open(program, "rb") as f:
+                dos.write_file(folder + "\\" + name, f.read())
+        dos.batch("SET PATH=C:\\NONE;C:\\SUB;C:\\LATER")
+        for command, _, _ in cases:
+            dos.batch("KVNRUN M " + command)
+        dos.run()
+        for command, written, found in cases:
+            with self.subTest(command):
+                self.assertEqual(dos.has_file(written), found)
+
+
+class StartUpFailureTests(harness.DosBoxTestCase):
+    def test_failures_ring_the_bell_end_with_code_1_and_hook_nothing(self):
+        cases = [
+            ("KVNRES NOSUCH", b"File [NOSUCH.kvn] not found.\r\n"),
+            ("KVNRES BAD", b"[BAD.kvn] not a MACRO file.\r\n"),
+            ("KVNRUN NOSUCH INSPECT", b"File [NOSUCH.kvn] not found.\r\n"),
+            ("KVNRUN -d BAD.KVN INSPECT", b"[BAD.KVN] not a MACRO file.\r\n"),
+            # Memory taken by INSPECT HOG from here on: the program fits,
+            # its store of 60,000 bytes does not.
+            ("KVNRES -B60000", b"Not enough memory.\r\n"),
+            ("KVNRUN -B60000 M INSPECT", b"Not enough memory.\r\n"),
+        ]
+        dos = self.dosbox()
+        for program in ("KVNRES", "KVNRUN", "INSPECT"):
+            dos.copy_in(harness.dos_program(program))
+        dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
+        dos.write_file("BAD.KVN", b"KVN1.1" + bytes(60))
+        dos.batch("INSPECT VECTORS BEFORE.TXT")
+        for number, (command, _) in enumerate(cases):
+            if command.startswith("KVNRES -B"):
+                dos.batch("INSPECT HOG 1250")
+            dos.run_program(command, output="F%d.OUT" % number, status="F%d.RC" % number)
+            dos.batch("INSPECT VECTORS V%d.TXT" % number)
+        dos.run()
+        before = dos.read_file("BEFORE.TXT")
+        for number, (command, message) in enumerate(cases):
+            with self.subTest(command):
+                self.assertEqual(dos.read_file("F%d.OUT" % number), message + BELL)
+                self.assertEqual(dos.exit_status("F%d.RC" % number), 1)
+                self.assertEqual(dos.read_file("V%d.TXT" % number), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
