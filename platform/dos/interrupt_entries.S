@@ -195,6 +195,17 @@ interruptEntry:
         movw    %ax, %ds
         movw    %ax, %es
         cld
+#ifdef KEYVANE_DOS_STACK_REPORT
+        // Measuring builds: the reservation below the frame is painted, so
+        // that the way out can find how deep the entry went.
+        movw    %bp, %di
+        addw    $ENTRY_SAVED_BYTES, %di             // the top of the reservation
+        subw    entryBytes(%bx), %di                // its bottom
+        movw    %sp, %cx
+        subw    %di, %cx
+        movb    $STACK_PAINT, %al
+        rep stosb
+#endif
         movzwl  %sp, %eax                           // the frame: first argument (-mregparm=3)
         addw    %bx, %bx                            // handler pointers are 4 bytes
         calll   *entryHandlers(%bx)
@@ -229,8 +240,7 @@ interruptEntry:
 
 #ifdef KEYVANE_DOS_STACK_REPORT
         // Measuring builds: the deepest byte of the reservation that lost
-        // its paint, kept per entry; then the reservation is painted again
-        // for whichever entry takes this room next. ES = DS = ours.
+        // the paint of the way in, kept per entry. ES = DS = ours.
         movw    %sp, %bp
         movw    SAVED_INDEX(%bp), %bx               // entry index x 2
         movw    %sp, %dx
@@ -250,12 +260,7 @@ interruptEntry:
         cmpw    %ax, interruptStackMarks+8(%bx)
         jae     4f
         movw    %ax, interruptStackMarks+8(%bx)
-4:      movw    %dx, %di
-        subw    entryBytes(%bx), %di
-        movw    %sp, %cx
-        subw    %di, %cx
-        movb    $STACK_PAINT, %al
-        rep stosb
+4:
 #endif
 
         movw    %sp, %ax

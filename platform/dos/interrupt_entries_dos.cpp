@@ -2,12 +2,10 @@
 // interrupt_entries.S, which call the engine's handlers; and what the
 // measuring build adds to them.
 #include <stddef.h>
-#include <string.h>
 
 #include "platform/console.h"
 #include "platform/dos/interrupt_stacks.h"
 #include "platform/dos/stack_marks.h"
-#include "platform/dos/stack_paint.h"
 #include "platform/interrupt_entries.h"
 
 // interrupt_entries.S
@@ -18,8 +16,6 @@ void keyboardServiceEntry();
 void timerEntry();
 void dosIdleEntry();
 extern platform::FarPointer entryPassOn[ENTRY_COUNT];
-extern uint8_t interruptStackPool[];
-extern uint8_t interruptStackPoolEnd[];
 }
 
 namespace platform {
@@ -49,23 +45,10 @@ const Entry entries[] = {
     {HookedInterrupt::DosIdle, dosIdleEntry, DOS_IDLE_ENTRY_INDEX},
 };
 
-#ifdef KEYVANE_DOS_STACK_REPORT
-// Before the first vector points at an entry, the pool is painted, so
-// that each entry can find how deep it went.
-void paintPoolOnce() {
-    static bool painted = false;
-    if (painted) return;
-    painted = true;
-    memset(interruptStackPool, STACK_PAINT, static_cast<size_t>(interruptStackPoolEnd - interruptStackPool));
-}
-#endif
 
 }  // namespace
 
 FarPointer hookEntry(HookedInterrupt which) {
-#ifdef KEYVANE_DOS_STACK_REPORT
-    paintPoolOnce();
-#endif
     for (const Entry& entry : entries) {
         if (entry.vector != which) continue;
         // The engine asks for the entry right before it sets the vector, so
