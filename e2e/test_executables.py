@@ -10,7 +10,7 @@ class ExecutableHeaderTests(unittest.TestCase):
     """The MZ header that tools/mz_writer writes, read as DOS reads it."""
 
     def test_header_starts_the_image_like_a_com_file(self):
-        for name in ("KVN2TXT", "TXT2KVN", "PROBE"):
+        for name in ("KVN2TXT", "TXT2KVN", "PROBE", "KVNRES", "KVNRUN"):
             with self.subTest(name):
                 with open(harness.dos_program(name), "rb") as f:
                     data = f.read()
