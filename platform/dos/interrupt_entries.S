@@ -122,21 +122,29 @@ passOnVector:
         jmp     interruptEntry
 .endm
 
-// INT 09h, keyboard hardware interrupt: arrives in any code at all. The
-// handler chains to the BIOS, which reads the key on our reservation.
+// INT 09h, keyboard hardware interrupt. It arrives between any two
+// instructions of any code, so it saves everything (the common part) and
+// gives back exactly what it found: the handler changes no register of the
+// frame. The handler chains to the BIOS, which reads the key on our
+// reservation.
 INTERRUPT_ENTRY keyboardEntry, KEYBOARD_ENTRY_INDEX
-// INT 13h, disk service: called by DOS and programs on their stacks; the
-// frame carries every result register and the carry flag back.
+// INT 13h, disk service, called by DOS and programs. Saves everything: the
+// frame carries back what the BIOS returns in AX, BX, CX, DX, SI, DI, ES
+// and the flags (carry: the error); the caller gets its DS and BP again and
+// its upper register halves, FS and GS, which the BIOS call does not set.
 INTERRUPT_ENTRY diskEntry, DISK_ENTRY_INDEX
-// INT 16h, keyboard service: called by programs and DOS; AX and ZF carry
-// the key and the status back. A blocking read waits in the handler, with
-// interrupts enabled, on this entry's reservation.
+// INT 16h, keyboard service, called by programs and DOS. Saves everything:
+// only AX (the key) and the flags (ZF: a key waits) come back from the
+// handler, every other register is the caller's again. A blocking read
+// waits in the handler, interrupts enabled, on this entry's reservation.
 INTERRUPT_ENTRY keyboardServiceEntry, KEYBOARD_SERVICE_ENTRY_INDEX
-// INT 1Ch, timer tick: called by the BIOS INT 08h from whatever it
-// interrupted. The popup starts from here and moves to its own stack.
+// INT 1Ch, timer tick, called by the BIOS INT 08h from whatever it
+// interrupted. Saves everything and changes nothing, like INT 09h. The
+// popup starts from here and moves to its own stack.
 INTERRUPT_ENTRY timerEntry, TIMER_ENTRY_INDEX
-// INT 28h, DOS idle: called by DOS on its own stack while it waits for
-// console input; the popup may start from here too.
+// INT 28h, DOS idle, called by DOS on its own stack while it waits for
+// console input. Saves everything and changes nothing; DOS relies on its
+// registers across the call. The popup may start from here too.
 INTERRUPT_ENTRY dosIdleEntry, DOS_IDLE_ENTRY_INDEX
 
 // --- the common part ----------------------------------------------------------
