@@ -24,7 +24,8 @@ EVENTS_LISTING = (
 EXPECTED_KEYS = "abcdefffgzh"
 STYLES = ("POLL", "BLOCK", "EXT")
 
-# At the prompt: the same kinds of events inside an ECHO command line.
+# At the prompt: the same kinds of events inside an ECHO command line. The
+# prompt shows only the text that arrived; the programs above show the ticks.
 PROMPT_LISTING = (
     "Macro:<F5>\n"
     "echo a<Delay:9>b<Delay All:2>cd<Delay All:0>eee<No Key>f<Pause Until:2><Enter><F4>g> PROMPT.TXT<Enter>exit<Enter>\n"
