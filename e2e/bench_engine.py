@@ -83,6 +83,8 @@ class EngineFigures(harness.DosBoxTestCase):
                % (total, total / 1024.0, len(owned), program_bytes, PSP_BYTES, parts_text,
                   program_bytes - PSP_BYTES - sum(parts.values()), store[2] * PARAGRAPH,
                   [b[2] * PARAGRAPH for b in others]))
+        # The store is the next block behind the program's shrunk block.
+        self.assertEqual(store[0], program_block[0] + 1 + program_block[2])
         self.assertEqual(store[2], 528 // PARAGRAPH + 1)
 
     def test_p2_busy_loop_with_the_engine_idle(self):
