@@ -13,8 +13,10 @@ namespace {
 // Options count only in front of the program's name: in the first two places.
 constexpr int optionPositions = 2;
 // Left below engineStack for the frames of the call that runs the program,
-// which stay in place while the popup can run.
-constexpr uint16_t programCallRoom = 128;
+// which stay in place while the popup can run. Measured 106 bytes deep in
+// DOSBox; MS-DOS saves about 18 more bytes of registers on the caller's
+// stack during EXEC, so 128 would leave almost nothing to spare.
+constexpr uint16_t programCallRoom = 192;
 
 const char usageMessage[] = "Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\n";
 

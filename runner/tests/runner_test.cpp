@@ -59,10 +59,10 @@ TEST_F(RunnerTest, RunsTheProgramWithItsArgumentsAndTheMacrosWorkInside) {
     EXPECT_EQ(editorArguments, " notes.txt");
     EXPECT_EQ(editorLines, std::vector<std::string>{"adir"});
     EXPECT_TRUE(vectorsAsBefore());
-    // The popup's stack: 128 bytes below the start-up's, left to the call
+    // The popup's stack: 192 bytes below the start-up's, left to the call
     // that runs the program.
     EXPECT_EQ(engineStack.segment, platform::currentStack().segment);
-    EXPECT_EQ(engineStack.offset, platform::currentStack().offset - 128);
+    EXPECT_EQ(engineStack.offset, platform::currentStack().offset - 192);
 }
 
 TEST_F(RunnerTest, AutostartPlaysTheFirstMacroIntoTheProgram) {
