@@ -50,7 +50,7 @@ def link_parts(program):
 
 
 def memory_blocks(text):
-    """INSPECT MEMORY's lines as (header segment, owner, paragraphs, name)."""
+    """SURVEY MEMORY's lines as (header segment, owner, paragraphs, name)."""
     blocks = []
     for line in text.decode("latin-1").split("\r\n"):
         match = re.match(r"([0-9A-F]{4}) owner ([0-9A-F]{4}) paragraphs (\d+) name ?(\S*)", line)
@@ -62,9 +62,9 @@ def memory_blocks(text):
 class EngineFigures(harness.DosBoxTestCase):
     def test_p1_resident_size_with_the_empty_store(self):
         dos = self.dosbox()
-        for program in ("KVNRES", "INSPECT"):
+        for program in ("KVNRES", "SURVEY"):
             dos.copy_in(harness.dos_program(program))
-        dos.batch("KVNRES", "INSPECT MEMORY MEM.TXT")
+        dos.batch("KVNRES", "SURVEY MEMORY MEM.TXT")
         dos.run()
         blocks = memory_blocks(dos.read_file("MEM.TXT"))
         program_block = next(b for b in blocks if b[3] == "KVNRES")

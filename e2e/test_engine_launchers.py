@@ -20,7 +20,7 @@ SETTINGS_SEARCH_LIMIT = 60000
 
 
 def vectors(text):
-    """INSPECT VECTORS's lines as {"09": (segment, offset), ...}."""
+    """SURVEY VECTORS's lines as {"09": (segment, offset), ...}."""
     table = {}
     for line in text.decode("latin-1").split("\r\n"):
         if line:
@@ -45,7 +45,7 @@ class SettingsBlockTests(unittest.TestCase):
 class RunnerTests(harness.DosBoxTestCase):
     def session(self):
         dos = self.dosbox()
-        for program in ("KVNRUN", "KEYLOG", "INSPECT"):
+        for program in ("KVNRUN", "KEYLOG", "SURVEY"):
             dos.copy_in(harness.dos_program(program))
         dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
         return dos
@@ -55,11 +55,11 @@ class RunnerTests(harness.DosBoxTestCase):
             with self.subTest(options=options or "hook"):
                 dos = self.session()
                 dos.batch("SET KVNTEST=copied")
-                dos.batch("INSPECT VECTORS BEFORE.TXT")
+                dos.batch("SURVEY VECTORS BEFORE.TXT")
                 dos.run_program("KVNRUN %s M.KVN KEYLOG BLOCK %04X RUN.LOG" % (options, support.STOP_WORD),
                                 output="RUN.OUT", status="RUN.RC")
-                dos.batch("INSPECT VECTORS AFTER.TXT", "KVNRUN %s M INSPECT VECTORS DURING.TXT" % options,
-                          "KVNRUN M INSPECT ENV ENV.TXT")
+                dos.batch("SURVEY VECTORS AFTER.TXT", "KVNRUN %s M SURVEY VECTORS DURING.TXT" % options,
+                          "KVNRUN M SURVEY ENV ENV.TXT")
                 support.start_and_wait_ready(dos, "RUN.RDY")
                 dos.press("F5")
                 time.sleep(0.5)  # fed keys go into the buffer at the ticks after the press
@@ -84,13 +84,13 @@ class RunnerTests(harness.DosBoxTestCase):
             ("KVNRUN -a M", 1, b"No program to run.\r\n"),
             ("KVNRUN M NOSUCH", 1, b"Could not run program [NOSUCH].\r\n"),
             ("KVNRUN M INSPEC?", 1, b"Could not run program [INSPEC?].\r\n"),
-            ("KVNRUN M SUB\\INSPECT VECTORS X.TXT", 1, b"Could not run program [SUB\\INSPECT].\r\n"),
+            ("KVNRUN M SUB\\SURVEY VECTORS X.TXT", 1, b"Could not run program [SUB\\SURVEY].\r\n"),
         ]
         dos = self.session()
-        dos.batch("INSPECT VECTORS BEFORE.TXT")
+        dos.batch("SURVEY VECTORS BEFORE.TXT")
         for number, (command, _, _) in enumerate(cases):
             dos.run_program(command, output="M%d.OUT" % number, status="M%d.RC" % number)
-            dos.batch("INSPECT VECTORS V%d.TXT" % number)
+            dos.batch("SURVEY VECTORS V%d.TXT" % number)
         dos.run()
         before = dos.read_file("BEFORE.TXT")
         for number, (command, status, message) in enumerate(cases):
@@ -100,9 +100,9 @@ class RunnerTests(harness.DosBoxTestCase):
                 self.assertEqual(dos.read_file("V%d.TXT" % number), before)
 
     def test_program_search_order(self):
-        # INSPECT writes its file; KEYLOG, given the same arguments, only
+        # SURVEY writes its file; KEYLOG, given the same arguments, only
         # prints its usage: which of the two ran shows in the file.
-        inspect, keylog = harness.dos_program("INSPECT"), harness.dos_program("KEYLOG")
+        survey, keylog = harness.dos_program("SURVEY"), harness.dos_program("KEYLOG")
         cases = [
             ("TOOL VECTORS T1.TXT", "T1.TXT", True),             # .COM before .EXE
             ("TOOL.EXE VECTORS T2.TXT", "T2.TXT", False),        # an extension is taken as given
@@ -112,10 +112,10 @@ class RunnerTests(harness.DosBoxTestCase):
             ("SUB\\HERE VECTORS T6.TXT", "T6.TXT", False),
         ]
         dos = self.session()
-        dos.copy_in(inspect, "TOOL.COM")
+        dos.copy_in(survey, "TOOL.COM")
         dos.copy_in(keylog, "TOOL.EXE")
-        dos.copy_in(inspect, "HERE.EXE")
-        for folder, program, name in (("SUB", keylog, "HERE.EXE"), ("SUB", inspect, "ALONG.EXE"),
+        dos.copy_in(survey, "HERE.EXE")
+        for folder, program, name in (("SUB", keylog, "HERE.EXE"), ("SUB", survey, "ALONG.EXE"),
                                       ("LATER", keylog, "ALONG.EXE")):
             with open(program, "rb") as f:
                 dos.write_file(folder + "\\" + name, f.read())
@@ -133,24 +133,24 @@ class StartUpFailureTests(harness.DosBoxTestCase):
         cases = [
             ("KVNRES NOSUCH", b"File [NOSUCH.kvn] not found.\r\n"),
             ("KVNRES BAD", b"[BAD.kvn] not a MACRO file.\r\n"),
-            ("KVNRUN NOSUCH INSPECT", b"File [NOSUCH.kvn] not found.\r\n"),
-            ("KVNRUN -d BAD.KVN INSPECT", b"[BAD.KVN] not a MACRO file.\r\n"),
-            # Memory taken by INSPECT HOG from here on: the program fits,
+            ("KVNRUN NOSUCH SURVEY", b"File [NOSUCH.kvn] not found.\r\n"),
+            ("KVNRUN -d BAD.KVN SURVEY", b"[BAD.KVN] not a MACRO file.\r\n"),
+            # Memory taken by SURVEY HOG from here on: the program fits,
             # its store of 60,000 bytes does not.
             ("KVNRES -B60000", b"Not enough memory.\r\n"),
-            ("KVNRUN -B60000 M INSPECT", b"Not enough memory.\r\n"),
+            ("KVNRUN -B60000 M SURVEY", b"Not enough memory.\r\n"),
         ]
         dos = self.dosbox()
-        for program in ("KVNRES", "KVNRUN", "INSPECT"):
+        for program in ("KVNRES", "KVNRUN", "SURVEY"):
             dos.copy_in(harness.dos_program(program))
         dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
         dos.write_file("BAD.KVN", b"KVN1.1" + bytes(60))
-        dos.batch("INSPECT VECTORS BEFORE.TXT")
+        dos.batch("SURVEY VECTORS BEFORE.TXT")
         for number, (command, _) in enumerate(cases):
             if command.startswith("KVNRES -B"):
-                dos.batch("INSPECT HOG 1250")
+                dos.batch("SURVEY HOG 1250")
             dos.run_program(command, output="F%d.OUT" % number, status="F%d.RC" % number)
-            dos.batch("INSPECT VECTORS V%d.TXT" % number)
+            dos.batch("SURVEY VECTORS V%d.TXT" % number)
         dos.run()
         before = dos.read_file("BEFORE.TXT")
         for number, (command, message) in enumerate(cases):

@@ -7,7 +7,7 @@ build only:
 A session drives every path that runs on the engine's stacks (macros into
 three read styles, buffer feeding, the popup with its menu, the record,
 clear, save and load prompts, pause and resume, completion); KVNRES's marks
-are read out of its memory block by INSPECT STACKS, KVNRUN's come from its
+are read out of its memory block by SURVEY STACKS, KVNRUN's come from its
 report at exit. Each mark must stay inside the room the build gives it
 (platform/dos/interrupt_stacks.h, the STACK sizes of platform/dos/
 CMakeLists.txt); the figures are printed for the notes beside those sizes.
@@ -86,7 +86,7 @@ class StackMarkTests(harness.DosBoxTestCase):
 
     def test_marks_stay_inside_their_stacks(self):
         dos = self.dosbox(timeout=120)
-        for program in ("KVNRES", "KVNRUN", "KEYLOG", "INSPECT"):
+        for program in ("KVNRES", "KVNRUN", "KEYLOG", "SURVEY"):
             dos.copy_in(harness.dos_program(program))
         dos.write_file("M.KVN", support.compile_listing(LISTING))
         logs = ["RUN", "RUNF", "POLL", "EXT", "BLOCK"]
@@ -94,7 +94,7 @@ class StackMarkTests(harness.DosBoxTestCase):
                   "KVNRUN -F M KEYLOG POLL %04X RUNF.LOG > RUNF.OUT" % support.STOP_WORD, "KVNRES M")
         for style in logs[2:]:
             dos.batch("KEYLOG %s %04X %s.LOG" % (style, support.STOP_WORD, style))
-        dos.batch("INSPECT STACKS STACKS.TXT")
+        dos.batch("SURVEY STACKS STACKS.TXT")
         dos.start()
         for name in logs:
             dos.wait_for_file(name + ".RDY")

@@ -1,16 +1,16 @@
-// INSPECT.EXE: looks at the machine for the engine's end-to-end tests and
+// SURVEY.EXE: looks at the machine for the engine's end-to-end tests and
 // writes what it sees into a file.
 //
-//   INSPECT VECTORS file   the vectors 09h, 13h, 16h, 1Ch, 28h: "09 SSSS:OOOO"
-//   INSPECT MEMORY file    the DOS memory block chain, one block a line:
-//                          "SSSS owner OOOO paragraphs N name NAME"
-//   INSPECT STACKS file    in every block that holds the measuring build's
-//                          stack marks ("KVNSTACK"): "SSSS" and its eight
-//                          words (the five interrupt entries, the popup's
-//                          depth, its stack top, the program stack's top)
-//   INSPECT ENV file       this program's environment, one string a line
-//   INSPECT HOG n          stays resident with all free memory but n
-//                          paragraphs taken, for the "Not enough memory" path
+//   SURVEY VECTORS file   the vectors 09h, 13h, 16h, 1Ch, 28h: "09 SSSS:OOOO"
+//   SURVEY MEMORY file    the DOS memory block chain, one block a line:
+//                         "SSSS owner OOOO paragraphs N name NAME"
+//   SURVEY STACKS file    in every block that holds the measuring build's
+//                         stack marks ("KVNSTACK"): "SSSS" and its eight
+//                         words (the five interrupt entries, the popup's
+//                         depth, its stack top, the program stack's top)
+//   SURVEY ENV file       this program's environment, one string a line
+//   SURVEY HOG n          stays resident with all free memory but n
+//                         paragraphs taken, for the "Not enough memory" path
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
@@ -208,6 +208,6 @@ int programMain(int argc, char** argv) {
         }
         if (sameText(argv[1], "HOG")) return hogMemory(static_cast<uint16_t>(parseDecimal(argv[2])));
     }
-    platform::writeConsoleText("Usage:  INSPECT VECTORS|MEMORY|STACKS|ENV file, INSPECT HOG paragraphs\n");
+    platform::writeConsoleText("Usage:  SURVEY VECTORS|MEMORY|STACKS|ENV file, SURVEY HOG paragraphs\n");
     return 1;
 }
