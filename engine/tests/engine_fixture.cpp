@@ -75,6 +75,22 @@ std::vector<uint16_t> concat(std::initializer_list<std::vector<uint16_t>> parts)
     return all;
 }
 
+std::vector<Macro> macrosInStore(uint16_t segment) {
+    const host::SimulatedPc& pc = host::SimulatedPc::instance();
+    std::vector<Macro> macros;
+    uint16_t at = 0;
+    for (;;) {
+        uint8_t scan = pc.readByte(segment, at);
+        uint8_t character = pc.readByte(segment, at + 1);
+        if (scan == 0 && character == 0) return macros;
+        Macro macro{static_cast<uint16_t>((scan << 8) | character), pc.readByte(segment, at + 2), {}};
+        uint16_t count = pc.readWord(segment, at + 3);
+        at += 5;
+        for (uint16_t i = 0; i < count; ++i, at += 2) macro.events.push_back(pc.readWord(segment, at));
+        macros.push_back(macro);
+    }
+}
+
 void EngineTest::SetUp() {
     pc.reset();
     resetEngineState();
@@ -116,20 +132,7 @@ std::vector<uint8_t> EngineTest::storeBytes(uint16_t count) const {
     return bytes;
 }
 
-std::vector<Macro> EngineTest::storedMacros() const {
-    std::vector<Macro> macros;
-    uint16_t at = 0;
-    for (;;) {
-        uint8_t scan = pc.readByte(storeSegment, at);
-        uint8_t character = pc.readByte(storeSegment, at + 1);
-        if (scan == 0 && character == 0) return macros;
-        Macro macro{static_cast<uint16_t>((scan << 8) | character), pc.readByte(storeSegment, at + 2), {}};
-        uint16_t count = pc.readWord(storeSegment, at + 3);
-        at += 5;
-        for (uint16_t i = 0; i < count; ++i, at += 2) macro.events.push_back(pc.readWord(storeSegment, at));
-        macros.push_back(macro);
-    }
-}
+std::vector<Macro> EngineTest::storedMacros() const { return macrosInStore(storeSegment); }
 
 uint16_t EngineTest::readKey(Reader reader, uint8_t readFunction) {
     if (reader == Reader::Polling) {

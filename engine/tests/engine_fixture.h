@@ -39,6 +39,9 @@ uint16_t noKeyEvent();
 std::vector<uint16_t> matchScreenEvent(uint8_t row, uint8_t column, const std::string& text);
 std::vector<uint16_t> concat(std::initializer_list<std::vector<uint16_t>> parts);
 
+// The records of the store at segment as macros, up to the terminator.
+std::vector<Macro> macrosInStore(uint16_t segment);
+
 constexpr uint16_t altX = 0x2D00;
 constexpr uint16_t f1Key = 0x3B00;
 constexpr uint16_t escapeKey = 0x011B;

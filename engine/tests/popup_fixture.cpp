@@ -37,6 +37,29 @@ const std::set<int> busyMenuLetters = {3, 11};
 const std::string pausedMenuText =  "   P Resume";
 const std::set<int> pausedMenuLetters = {3};
 
+Row screenTopRow() {
+    const host::SimulatedPc& pc = host::SimulatedPc::instance();
+    Row row;
+    for (int column = 0; column < 80; ++column)
+        row.push_back(Cell{pc.screenText(0, column, 1)[0], pc.screenAttribute(0, column)});
+    return row;
+}
+
+Row paintScreenTopRow() {
+    host::SimulatedPc& pc = host::SimulatedPc::instance();
+    for (int column = 0; column < 80; ++column)
+        pc.writeScreenText(0, column, std::string(1, static_cast<char>('a' + column % 26)),
+                           static_cast<uint8_t>(0x10 + column % 7));
+    return screenTopRow();
+}
+
+void setVideoCursor(int row, int column) {
+    platform::Registers registers = {};
+    registers.ax = 0x0200;
+    registers.dx = static_cast<uint16_t>((row << 8) | column);
+    platform::callInterrupt(0x10, registers);
+}
+
 void PopupTest::SetUp() {
     EngineTest::SetUp();
     resetStatusLine();
@@ -49,26 +72,11 @@ void PopupTest::SetUp() {
     engineStack = popupStack;
 }
 
-Row PopupTest::topRow() const {
-    Row row;
-    for (int column = 0; column < 80; ++column)
-        row.push_back(Cell{pc.screenText(0, column, 1)[0], pc.screenAttribute(0, column)});
-    return row;
-}
+Row PopupTest::topRow() const { return screenTopRow(); }
 
-void PopupTest::setCursor(int row, int column) {
-    platform::Registers registers = {};
-    registers.ax = 0x0200;
-    registers.dx = static_cast<uint16_t>((row << 8) | column);
-    platform::callInterrupt(0x10, registers);
-}
+void PopupTest::setCursor(int row, int column) { setVideoCursor(row, column); }
 
-Row PopupTest::paintTopRow() {
-    for (int column = 0; column < 80; ++column)
-        pc.writeScreenText(0, column, std::string(1, static_cast<char>('a' + column % 26)),
-                           static_cast<uint8_t>(0x10 + column % 7));
-    return topRow();
-}
+Row PopupTest::paintTopRow() { return paintScreenTopRow(); }
 
 void PopupTest::snapshotTicksInPopup() {
     onTick([this](uint32_t) {

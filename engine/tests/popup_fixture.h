@@ -27,6 +27,13 @@ Row normalRow(const std::string& text, const std::set<int>& inverseColumns = {})
 // text laid over row from column on, in the given attribute.
 void place(Row& row, int column, const std::string& text, uint8_t attribute);
 
+// The top row of the screen now, cell by cell.
+Row screenTopRow();
+// Fills row 0 with a pattern of characters and colours of the program.
+Row paintScreenTopRow();
+// The cursor of page 0, through the video BIOS (where programs echo).
+void setVideoCursor(int row, int column);
+
 // Texts and columns the users see.
 extern const std::string idleMenuText;
 extern const std::set<int> idleMenuLetters;

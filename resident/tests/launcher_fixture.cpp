@@ -98,26 +98,11 @@ void LauncherTest::watchDos(platform::Registers& registers, platform::FarPointer
     pc.callVector(dosEntry, registers);
 }
 
-enginetest::Row LauncherTest::topRow() const {
-    enginetest::Row row;
-    for (int column = 0; column < 80; ++column)
-        row.push_back(enginetest::Cell{pc.screenText(0, column, 1)[0], pc.screenAttribute(0, column)});
-    return row;
-}
+enginetest::Row LauncherTest::topRow() const { return enginetest::screenTopRow(); }
 
-enginetest::Row LauncherTest::paintTopRow() {
-    for (int column = 0; column < 80; ++column)
-        pc.writeScreenText(0, column, std::string(1, static_cast<char>('a' + column % 26)),
-                           static_cast<uint8_t>(0x10 + column % 7));
-    return topRow();
-}
+enginetest::Row LauncherTest::paintTopRow() { return enginetest::paintScreenTopRow(); }
 
-void LauncherTest::setCursor(int row, int column) {
-    platform::Registers registers = {};
-    registers.ax = 0x0200;
-    registers.dx = static_cast<uint16_t>((row << 8) | column);
-    platform::callInterrupt(0x10, registers);
-}
+void LauncherTest::setCursor(int row, int column) { enginetest::setVideoCursor(row, column); }
 
 int LauncherTest::popupsOpened() const { return host::stackSwitchLog().calls; }
 
@@ -138,23 +123,11 @@ bool LauncherTest::hookedByEngine(uint8_t vector) const {
 }
 
 std::vector<Macro> LauncherTest::storedMacros() const {
-    std::vector<Macro> macros;
-    uint16_t segment = storeStart.segment;
-    if (segment == 0) {
+    if (storeStart.segment == 0) {
         ADD_FAILURE() << "no store";
-        return macros;
+        return {};
     }
-    uint16_t at = 0;
-    for (;;) {
-        uint8_t scan = pc.readByte(segment, at);
-        uint8_t character = pc.readByte(segment, at + 1);
-        if (scan == 0 && character == 0) return macros;
-        Macro macro{static_cast<uint16_t>((scan << 8) | character), pc.readByte(segment, at + 2), {}};
-        uint16_t count = pc.readWord(segment, at + 3);
-        at += 5;
-        for (uint16_t i = 0; i < count; ++i, at += 2) macro.events.push_back(pc.readWord(segment, at));
-        macros.push_back(macro);
-    }
+    return enginetest::macrosInStore(storeStart.segment);
 }
 
 void LauncherTest::installEditor(int lines) {
