@@ -1,5 +1,6 @@
 #include "config/text_prompt.h"
 
+#include "common/text.h"
 #include "config/keyboard.h"
 #include "config/own_block.h"
 #include "config/question_frame.h"
@@ -33,12 +34,6 @@ void buildShownLabel(const char* label, char* shown) {
     }
     for (const char* at = labelEnd; *at != 0; ++at) shown[length++] = *at;
     shown[length] = 0;
-}
-
-int textLength(const char* text) {
-    int length = 0;
-    while (text[length] != 0) ++length;
-    return length;
 }
 
 // Filler on the free positions, a blank behind the field (where the mark
@@ -89,7 +84,7 @@ bool edit(Field& field, KeyPress key) {
 void promptForText(const char* question, const char* label, int maximumLength, char* answer) {
     char shownLabel[shownLabelLimit + 1];
     buildShownLabel(label, shownLabel);
-    const int labelLength = textLength(shownLabel);
+    const int labelLength = static_cast<int>(textLength(shownLabel));
     const int labelColumn = (screenColumns - labelLength - maximumLength) / 2;
     Field field = {answer, 0, maximumLength, labelColumn + labelLength};
     prepareField(field);
