@@ -64,7 +64,7 @@ const char* messageFor(ImageResult result, bool writing) {
 }  // namespace
 
 int runConfigurator(int argc, char** argv) {
-    ownBlock = shippedBlock;
+    ownBlock = parameterBlock;
     image = ExecutableImage{};
 
     runClearScreenCommand();

@@ -57,7 +57,7 @@ bool findBlock() {
         uint16_t matched = 0;
         while (matched < markerBytes &&
                platform::readFarByte(image.bufferSegment, static_cast<uint16_t>(at + matched)) ==
-                   static_cast<uint8_t>(shippedBlock.marker[matched])) {
+                   static_cast<uint8_t>(parameterBlock.marker[matched])) {
             ++matched;
         }
         if (matched == markerBytes) {

@@ -18,7 +18,7 @@ class TextPromptTest : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        ownBlock = shippedBlock;
+        ownBlock = parameterBlock;
         saveVideoState();
         locateVideoMemory();
         selectTextMode();

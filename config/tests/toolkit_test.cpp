@@ -23,7 +23,7 @@ class ToolkitTest : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        ownBlock = shippedBlock;
+        ownBlock = parameterBlock;
         saveVideoState();
         locateVideoMemory();
         selectTextMode();
