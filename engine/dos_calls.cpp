@@ -9,6 +9,7 @@ constexpr uint8_t closeFunction = 0x3E;
 constexpr uint8_t readFunction = 0x3F;
 constexpr uint8_t writeFunction = 0x40;
 constexpr uint8_t seekFunction = 0x42;
+constexpr uint8_t allocateFunction = 0x48;
 constexpr uint8_t inDosAddressFunction = 0x34;
 constexpr uint8_t keepFunction = 0x31;
 
@@ -93,6 +94,12 @@ bool dosClose(DosHandle handle) {
     platform::Registers registers = dosRegisters(closeFunction);
     registers.bx = handle;
     return callDos(registers);
+}
+
+uint16_t dosAllocate(uint16_t paragraphs) {
+    platform::Registers registers = dosRegisters(allocateFunction);
+    registers.bx = paragraphs;
+    return callDos(registers) ? registers.ax : 0;
 }
 
 platform::FarPointer dosInDosAddress() {

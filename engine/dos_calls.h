@@ -26,6 +26,10 @@ bool dosFileLength(DosHandle handle, uint32_t& length);
 // 3Eh.
 bool dosClose(DosHandle handle);
 
+// 48h: the segment of a new block of that many paragraphs, or 0 when DOS
+// refuses.
+uint16_t dosAllocate(uint16_t paragraphs);
+
 // 34h: where DOS keeps its InDOS byte.
 platform::FarPointer dosInDosAddress();
 // 31h: terminate and stay resident with paragraphs of memory kept.

@@ -2,12 +2,10 @@
 #include "engine/macro_store.h"
 
 #include "common/macro_file.h"
+#include "engine/dos_calls.h"
 
 namespace {
 
-constexpr uint8_t dosInterrupt = 0x21;
-constexpr uint8_t dosAllocate = 0x48;
-constexpr uint8_t dosRelease = 0x49;
 // Header of the next macro plus the terminator behind it.
 constexpr int32_t recordOverhead = 2 * macroHeaderBytes;
 
@@ -22,22 +20,6 @@ uint16_t nextMacroAt(uint16_t header) {
     return static_cast<uint16_t>(header + macroHeaderBytes + 2 * macroEventCount(header));
 }
 
-uint16_t allocateBlock(uint16_t bytes) {
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(dosAllocate, 0);
-    registers.bx = static_cast<uint16_t>(bytes / paragraphBytes + 1);
-    platform::callInterrupt(dosInterrupt, registers);
-    if (registers.flags & platform::carryFlag) return 0;
-    return registers.ax;
-}
-
-void releaseBlock(uint16_t segment) {
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(dosRelease, 0);
-    registers.es = segment;
-    platform::callInterrupt(dosInterrupt, registers);
-}
-
 uint16_t raiseStoreSize(uint16_t fileParagraphs) {
     // 16-bit arithmetic on purpose: a file too big for one segment wraps here,
     // and the launcher checks the paragraphs against storeSize before reading.
@@ -48,7 +30,8 @@ uint16_t raiseStoreSize(uint16_t fileParagraphs) {
 
 uint16_t allocateStore(uint16_t fileParagraphs) {
     raiseStoreSize(fileParagraphs);
-    storeStart = {0, allocateBlock(storeSize)};
+    // (bytes / 16) + 1 paragraphs: always room for the last, partial one.
+    storeStart = {0, dosAllocate(static_cast<uint16_t>(storeSize / paragraphBytes + 1))};
     return storeSize;
 }
 

@@ -23,11 +23,6 @@ uint16_t macroEventCount(uint16_t header);
 bool isTerminatorAt(uint16_t header);
 uint16_t nextMacroAt(uint16_t header);
 
-// DOS memory blocks (INT 21h 48h and 49h): the segment, or 0 when DOS
-// refuses. A block of (bytes / 16) + 1 paragraphs.
-uint16_t allocateBlock(uint16_t bytes);
-void releaseBlock(uint16_t segment);
-
 // Raises storeSize to what a file of fileParagraphs needs plus the recording
 // room, then asks DOS for the block; storeStart is null when DOS refuses.
 // fileParagraphs is 1 when no file is loaded. Returns storeSize.
