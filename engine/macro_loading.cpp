@@ -5,8 +5,7 @@
 #include "engine/macro_store.h"
 
 bool completeMacroFileName(char* name, uint16_t capacity) {
-    for (const char* at = name; *at != 0; ++at)
-        if (*at == '.') return true;
+    if (lastIndexOf(name, '.') >= 0) return true;
     uint32_t length = textLength(name);
     if (length + sizeof macroFileExtension > capacity) return false;
     appendText(name, capacity, macroFileExtension);
