@@ -147,6 +147,13 @@ INTERRUPT_ENTRY timerEntry, TIMER_ENTRY_INDEX
 // registers across the call. The popup may start from here too.
 INTERRUPT_ENTRY dosIdleEntry, DOS_IDLE_ENTRY_INDEX
 
+// One register of the frame back into the low half of its saved word.
+// BP = the frame, with the saved words ENTRY_FRAME_BYTES above it.
+.macro FRAME_TO_SAVED frame, saved
+        movw    \frame(%bp), %ax
+        movw    %ax, ENTRY_FRAME_BYTES+\saved(%bp)
+.endm
+
 // --- the common part ----------------------------------------------------------
 
 // BX = entry index x 2; the interrupted EAX and EBX are in their scratch
@@ -222,24 +229,15 @@ interruptEntry:
         // the reservation is given back, so nothing may come in between.
         cli
         movw    %sp, %bp
-        movw    FRAME_AX(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EAX(%bp)
-        movw    FRAME_BX(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EBX(%bp)
-        movw    FRAME_CX(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_ECX(%bp)
-        movw    FRAME_DX(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EDX(%bp)
-        movw    FRAME_SI(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_ESI(%bp)
-        movw    FRAME_DI(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EDI(%bp)
-        movw    FRAME_BP(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_EBP(%bp)
-        movw    FRAME_DS(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_DS(%bp)
-        movw    FRAME_ES(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+SAVED_ES(%bp)
+        FRAME_TO_SAVED  FRAME_AX, SAVED_EAX
+        FRAME_TO_SAVED  FRAME_BX, SAVED_EBX
+        FRAME_TO_SAVED  FRAME_CX, SAVED_ECX
+        FRAME_TO_SAVED  FRAME_DX, SAVED_EDX
+        FRAME_TO_SAVED  FRAME_SI, SAVED_ESI
+        FRAME_TO_SAVED  FRAME_DI, SAVED_EDI
+        FRAME_TO_SAVED  FRAME_BP, SAVED_EBP
+        FRAME_TO_SAVED  FRAME_DS, SAVED_DS
+        FRAME_TO_SAVED  FRAME_ES, SAVED_ES
         movw    ENTRY_FRAME_BYTES+SAVED_SS(%bp), %fs
         movw    ENTRY_FRAME_BYTES+SAVED_ESP(%bp), %si
         movw    FRAME_FLAGS(%bp), %ax
