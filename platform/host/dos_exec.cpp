@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/host/dos_names.h"
+#include "platform/host/dos_replies.h"
 #include "platform/host/simulated_dos.h"
 
 namespace host {
@@ -68,13 +69,6 @@ constexpr uint16_t runNameOffset = 0x0100;
 constexpr uint16_t runTailOffset = 0x0180;
 constexpr uint16_t runParametersOffset = 0x0200;
 constexpr uint16_t runFcbOffset = 0x0210;
-
-void succeed(Registers& r) { r.flags = static_cast<uint16_t>(r.flags & ~platform::carryFlag); }
-
-void fail(Registers& r, DosError error) {
-    r.ax = static_cast<uint16_t>(error);
-    r.flags = static_cast<uint16_t>(r.flags | platform::carryFlag);
-}
 
 // Runs its action when the scope is left, unless disarmed.
 struct ScopeExit {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/host/dos_names.h"
+#include "platform/host/dos_replies.h"
 #include "platform/host/simulated_dos.h"
 
 namespace host {
@@ -63,13 +64,6 @@ constexpr uint16_t dtaSize = 0x1A;
 constexpr uint16_t dtaName = 0x1E;
 constexpr size_t fcbNameLength = 11;
 constexpr int dosEpochYear = 1980;
-
-void succeed(Registers& r) { r.flags = static_cast<uint16_t>(r.flags & ~platform::carryFlag); }
-
-void fail(Registers& r, DosError error) {
-    r.ax = static_cast<uint16_t>(error);
-    r.flags = static_cast<uint16_t>(r.flags | platform::carryFlag);
-}
 
 // The host entry of folder that stands for a DOS name: the first, by host
 // order, whose name in upper case is that name.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/host/dos_replies.h"
+
 namespace host {
 
 namespace {
@@ -21,13 +23,6 @@ constexpr uint16_t sizeOffset = 3;
 constexpr uint16_t nameOffset = 8;
 constexpr uint16_t nameLength = 8;
 constexpr int chainLimit = 0x1000;  // more blocks than 640 KiB can hold
-
-void succeed(Registers& r) { r.flags = static_cast<uint16_t>(r.flags & ~platform::carryFlag); }
-
-void fail(Registers& r, DosError error) {
-    r.ax = static_cast<uint16_t>(error);
-    r.flags = static_cast<uint16_t>(r.flags | platform::carryFlag);
-}
 
 // A memory control block seen through the simulated memory.
 struct ControlBlock {

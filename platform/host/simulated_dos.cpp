@@ -11,6 +11,7 @@
 
 #include "platform/host/bios_data_area.h"
 #include "platform/host/dos_call_guard.h"
+#include "platform/host/dos_replies.h"
 
 namespace host {
 
@@ -125,8 +126,6 @@ bool stacklessFunction(uint8_t function) {
 }
 
 bool consoleFunction(uint8_t function) { return function >= 0x01 && function <= 0x0C; }
-
-void succeed(Registers& r) { r.flags = static_cast<uint16_t>(r.flags & ~platform::carryFlag); }
 
 }  // namespace
 
