@@ -62,8 +62,7 @@ def memory_blocks(text):
 class EngineFigures(harness.DosBoxTestCase):
     def test_p1_resident_size_with_the_empty_store(self):
         dos = self.dosbox()
-        for program in ("KVNRES", "SURVEY"):
-            dos.copy_in(harness.dos_program(program))
+        dos.copy_programs("KVNRES", "SURVEY")
         dos.batch("KVNRES", "SURVEY MEMORY MEM.TXT")
         dos.run()
         blocks = memory_blocks(dos.read_file("MEM.TXT"))
@@ -89,8 +88,7 @@ class EngineFigures(harness.DosBoxTestCase):
 
     def test_p2_busy_loop_with_the_engine_idle(self):
         dos = self.dosbox(timeout=180)
-        for program in ("KVNRES", "BUSY"):
-            dos.copy_in(harness.dos_program(program))
+        dos.copy_programs("KVNRES", "BUSY")
         dos.batch("BUSY 9 WARM.TXT")
         for run in range(BUSY_RUNS):
             dos.batch("BUSY %d OFF%d.TXT" % (BUSY_TICKS, run))

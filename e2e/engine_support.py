@@ -78,8 +78,7 @@ def resident_session(test, macro_file=None, options="", program=None, cycles=har
     when program is a KEYLOG command line, that program started; the caller
     types once start() has seen KEYLOG.RDY."""
     dos = test.dosbox(cycles=cycles, timeout=timeout)
-    dos.copy_in(harness.dos_program("KVNRES"))
-    dos.copy_in(harness.dos_program("KEYLOG"))
+    dos.copy_programs("KVNRES", "KEYLOG")
     for path in extra_files:
         dos.copy_in(path)
     name = ""

@@ -9,7 +9,7 @@ processes it started.
     class ConverterTests(harness.DosBoxTestCase):
         def test_listing(self):
             with self.dosbox() as dos:
-                dos.copy_in(harness.dos_program("KVN2TXT"))
+                dos.copy_programs("KVN2TXT")
                 dos.write_file("IN.KVN", data)
                 dos.run_program("KVN2TXT IN.KVN OUT.TXT", output="OUT.MSG", status="OUT.RC")
                 dos.run()                       # the whole batch, up to its end
@@ -231,6 +231,11 @@ class DosBox:
     def copy_in(self, path, name=None):
         """Copies a host file onto drive C: (under its own name by default)."""
         shutil.copyfile(path, os.path.join(self.drive, name or os.path.basename(path)))
+
+    def copy_programs(self, *names):
+        """Copies DOS programs of the build onto drive C: ("KVNRES", ...)."""
+        for name in names:
+            self.copy_in(dos_program(name))
 
     def write_file(self, name, data):
         """Writes bytes (or text, as is) to a file on drive C:; the name may

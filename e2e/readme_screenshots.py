@@ -32,7 +32,7 @@ def main():
     with open(os.path.join(harness.source_dir(), "samples", "prompt.txt"), encoding="latin-1") as f:
         macros = support.compile_listing(f.read())
     with harness.XServer() as xserver, harness.DosBox(xserver, name="readme") as dos:
-        dos.copy_in(harness.dos_program("KVNRES"))
+        dos.copy_programs("KVNRES")
         dos.write_file("PROMPT.KVN", macros)
         dos.batch("@ECHO OFF", "CLS", "KVNRES PROMPT.KVN", "ECHO ready> READY.MRK", "COMMAND")
         dos.start()

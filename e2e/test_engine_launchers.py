@@ -45,8 +45,7 @@ class SettingsBlockTests(unittest.TestCase):
 class RunnerTests(harness.DosBoxTestCase):
     def session(self):
         dos = self.dosbox()
-        for program in ("KVNRUN", "KEYLOG", "SURVEY"):
-            dos.copy_in(harness.dos_program(program))
+        dos.copy_programs("KVNRUN", "KEYLOG", "SURVEY")
         dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
         return dos
 
@@ -141,8 +140,7 @@ class StartUpFailureTests(harness.DosBoxTestCase):
             ("KVNRUN -B60000 M SURVEY", b"Not enough memory.\r\n"),
         ]
         dos = self.dosbox()
-        for program in ("KVNRES", "KVNRUN", "SURVEY"):
-            dos.copy_in(harness.dos_program(program))
+        dos.copy_programs("KVNRES", "KVNRUN", "SURVEY")
         dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
         dos.write_file("BAD.KVN", b"KVN1.1" + bytes(60))
         dos.batch("SURVEY VECTORS BEFORE.TXT")

@@ -73,8 +73,7 @@ def shoot(dos, name):
 class PopupRowTests(harness.DosBoxTestCase):
     def test_menu_prompt_and_busy_menu_on_the_top_row_and_the_row_restored(self):
         dos = self.dosbox()
-        for program in ("KVNRES", "KEYLOG", "ROWCOPY"):
-            dos.copy_in(harness.dos_program(program))
+        dos.copy_programs("KVNRES", "KEYLOG", "ROWCOPY")
         dos.batch("@ECHO OFF", "CLS", "ECHO " + FIRST_ROW_TEXT, "ROWCOPY", "KVNRES",
                   "KEYLOG BLOCK %04X ROWS.LOG" % support.STOP_WORD, "ROWCOPY DUMP ROWS.BIN")
         support.start_and_wait_ready(dos, "ROWS.RDY")
@@ -114,7 +113,7 @@ class PopupRowTests(harness.DosBoxTestCase):
 class RecordingTests(harness.DosBoxTestCase):
     def record_save_and_play(self, options, pause_between_keys):
         dos = support.resident_session(self, None, options, "KEYLOG BLOCK %04X REC.LOG" % support.STOP_WORD)
-        dos.copy_in(harness.dos_program("KVN2TXT"))
+        dos.copy_programs("KVN2TXT")
         dos.batch("KVN2TXT REC.KVN REC.TXT > LIST.OUT")
         support.start_and_wait_ready(dos, "REC.RDY")
         dos.press("alt+equal")

@@ -86,8 +86,7 @@ class StackMarkTests(harness.DosBoxTestCase):
 
     def test_marks_stay_inside_their_stacks(self):
         dos = self.dosbox(timeout=120)
-        for program in ("KVNRES", "KVNRUN", "KEYLOG", "SURVEY"):
-            dos.copy_in(harness.dos_program(program))
+        dos.copy_programs("KVNRES", "KVNRUN", "KEYLOG", "SURVEY")
         dos.write_file("M.KVN", support.compile_listing(LISTING))
         logs = ["RUN", "RUNF", "POLL", "EXT", "BLOCK"]
         dos.batch("KVNRUN M KEYLOG BLOCK %04X RUN.LOG > RUN.OUT" % support.STOP_WORD,

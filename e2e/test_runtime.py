@@ -30,7 +30,7 @@ class RuntimeTests(harness.DosBoxTestCase):
 
     def test_start_up_files_and_machine(self):
         with self.dosbox() as dos:
-            dos.copy_in(harness.dos_program("PROBE"))
+            dos.copy_programs("PROBE")
             self.run_probe(dos, "FILES", "FILES")
             self.run_probe(dos, "MEMORY", "MEMORY")  # after FILES dirtied the memory
             self.run_probe(dos, "FAR", "FAR")
@@ -43,7 +43,7 @@ class RuntimeTests(harness.DosBoxTestCase):
 
     def test_command_tail_becomes_arguments(self):
         with self.dosbox() as dos:
-            dos.copy_in(harness.dos_program("PROBE"))
+            dos.copy_programs("PROBE")
             for number, (tail, _) in enumerate(ARGUMENT_CASES):
                 self.run_probe(dos, "ARGS%d" % number, tail)
             dos.run()
@@ -58,7 +58,7 @@ class RuntimeTests(harness.DosBoxTestCase):
 
     def test_exit_codes_reach_errorlevel(self):
         with self.dosbox() as dos:
-            dos.copy_in(harness.dos_program("PROBE"))
+            dos.copy_programs("PROBE")
             for code in (0, 1, 200):
                 self.run_probe(dos, "EXIT%d" % code, "EXIT %d" % code)
             dos.run()
@@ -78,7 +78,7 @@ class KeystrokeTests(harness.DosBoxTestCase):
                     "0221", "3920", "333C", "1E61", "2B7C", "3062", "343E", "1C0D",
                     "1E01", "2D00", "3B00", "5500", "73E0", "E00D", "011B"]
         with self.dosbox() as dos:
-            dos.copy_in(harness.dos_program("PROBE"))
+            dos.copy_programs("PROBE")
             dos.run_program("PROBE KEYS", output="KEYS.OUT", status="KEYS.RC")
             dos.start()
             dos.wait_for_file("KEYS.RDY")
