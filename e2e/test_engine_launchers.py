@@ -82,7 +82,7 @@ class RunnerTests(harness.DosBoxTestCase):
             ("KVNRUN", 0, b"Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\r\n"),
             ("KVNRUN -a M", 1, b"No program to run.\r\n"),
             ("KVNRUN M NOSUCH", 1, b"Could not run program [NOSUCH].\r\n"),
-            ("KVNRUN M INSPEC?", 1, b"Could not run program [INSPEC?].\r\n"),
+            ("KVNRUN M NOSUCH?", 1, b"Could not run program [NOSUCH?].\r\n"),
             ("KVNRUN M SUB\\SURVEY VECTORS X.TXT", 1, b"Could not run program [SUB\\SURVEY].\r\n"),
         ]
         dos = self.session()
