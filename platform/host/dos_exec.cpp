@@ -64,11 +64,15 @@ constexpr uint16_t size = 0x100;
 constexpr uint16_t fcbBytes = 16;
 }  // namespace psp
 
-// Where runProgram builds the name, tail and parameter block of its EXEC call.
-constexpr uint16_t runNameOffset = 0x0100;
-constexpr uint16_t runTailOffset = 0x0180;
-constexpr uint16_t runParametersOffset = 0x0200;
-constexpr uint16_t runFcbOffset = 0x0210;
+// An EXEC request as callExec lays it out: the program's name at its
+// start, then the tail (count, 126 characters, CR), the parameter block and
+// two blank FCBs at these distances from the name.
+constexpr uint16_t requestTail = 0x80;
+constexpr uint16_t requestParameters = 0x100;
+constexpr uint16_t requestFcbs = 0x110;
+constexpr uint16_t parameterBlockWords = 7;
+// Where runProgram builds its EXEC request.
+constexpr uint16_t runRequestOffset = 0x0100;
 
 // Runs its action when the scope is left, unless disarmed.
 struct ScopeExit {
@@ -434,6 +438,40 @@ std::string SimulatedDos::findProgram(const std::string& name) const {
     return found;
 }
 
+// INT 21h 4B00h from the current process for the program at path with the
+// command tail (at most tailLimit characters), the request laid out in
+// segment from offset on. The registers as the call left them.
+Registers SimulatedDos::callExec(uint16_t segment, uint16_t offset, const std::string& path, const std::string& tail) {
+    const uint16_t tailOffset = static_cast<uint16_t>(offset + requestTail);
+    const uint16_t parametersOffset = static_cast<uint16_t>(offset + requestParameters);
+    const uint16_t fcbOffset = static_cast<uint16_t>(offset + requestFcbs);
+    for (size_t index = 0; index <= path.size(); ++index) {
+        pc_.writeByte(segment, static_cast<uint16_t>(offset + index),
+                      index < path.size() ? static_cast<uint8_t>(path[index]) : 0);
+    }
+    pc_.writeByte(segment, tailOffset, static_cast<uint8_t>(tail.size()));
+    for (size_t index = 0; index < tail.size(); ++index) {
+        pc_.writeByte(segment, static_cast<uint16_t>(tailOffset + 1 + index), static_cast<uint8_t>(tail[index]));
+    }
+    pc_.writeByte(segment, static_cast<uint16_t>(tailOffset + 1 + tail.size()), carriageReturn);
+    for (uint16_t index = 0; index < 2 * psp::fcbBytes; ++index) {
+        pc_.writeByte(segment, static_cast<uint16_t>(fcbOffset + index), index % psp::fcbBytes == 0 ? 0 : ' ');
+    }
+    const uint16_t parameterWords[parameterBlockWords] = {
+        0, tailOffset, segment, fcbOffset, segment, static_cast<uint16_t>(fcbOffset + psp::fcbBytes), segment};
+    for (uint16_t index = 0; index < parameterBlockWords; ++index) {
+        pc_.writeWord(segment, static_cast<uint16_t>(parametersOffset + 2 * index), parameterWords[index]);
+    }
+    Registers exec{};
+    exec.ax = 0x4B00;
+    exec.ds = segment;
+    exec.dx = offset;
+    exec.es = segment;
+    exec.bx = parametersOffset;
+    pc_.callInterrupt(dosInterrupt, exec);
+    return exec;
+}
+
 ProgramResult SimulatedDos::runProgram(const std::string& name, const std::string& arguments) {
     ProgramResult result;
     const std::string path = findProgram(name);
@@ -446,31 +484,7 @@ ProgramResult SimulatedDos::runProgram(const std::string& name, const std::strin
     const size_t outputStart = output_.size();
     const size_t runsBefore = runs_.size();
 
-    for (size_t index = 0; index <= path.size(); ++index) {
-        pc_.writeByte(dosDataSegment, static_cast<uint16_t>(runNameOffset + index),
-                      index < path.size() ? static_cast<uint8_t>(path[index]) : 0);
-    }
-    pc_.writeByte(dosDataSegment, runTailOffset, static_cast<uint8_t>(tail.size()));
-    for (size_t index = 0; index < tail.size(); ++index) {
-        pc_.writeByte(dosDataSegment, static_cast<uint16_t>(runTailOffset + 1 + index), static_cast<uint8_t>(tail[index]));
-    }
-    pc_.writeByte(dosDataSegment, static_cast<uint16_t>(runTailOffset + 1 + tail.size()), carriageReturn);
-    for (uint16_t index = 0; index < 2 * psp::fcbBytes; ++index) {
-        pc_.writeByte(dosDataSegment, static_cast<uint16_t>(runFcbOffset + index), index % psp::fcbBytes == 0 ? 0 : ' ');
-    }
-    const uint16_t parameterWords[] = {0, runTailOffset, dosDataSegment, runFcbOffset, dosDataSegment,
-                                       static_cast<uint16_t>(runFcbOffset + psp::fcbBytes), dosDataSegment};
-    for (size_t index = 0; index < 7; ++index) {
-        pc_.writeWord(dosDataSegment, static_cast<uint16_t>(runParametersOffset + 2 * index), parameterWords[index]);
-    }
-
-    Registers exec{};
-    exec.ax = 0x4B00;
-    exec.ds = dosDataSegment;
-    exec.dx = runNameOffset;
-    exec.es = dosDataSegment;
-    exec.bx = runParametersOffset;
-    pc_.callInterrupt(dosInterrupt, exec);
+    const Registers exec = callExec(dosDataSegment, runRequestOffset, path, tail);
     result.output = output_.substr(outputStart);
     if (exec.flags & platform::carryFlag) {
         result.error = static_cast<DosError>(exec.ax);

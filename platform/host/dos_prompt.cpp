@@ -15,11 +15,7 @@ constexpr uint16_t lineOffset = 0x0100;
 constexpr uint8_t lineCapacity = 128;
 constexpr uint16_t textOffset = 0x0190;
 constexpr uint16_t textChunk = 0x80;
-constexpr uint16_t nameOffset = 0x0210;
-constexpr uint16_t tailOffset = 0x0290;
-constexpr uint16_t parametersOffset = 0x0320;
-constexpr uint16_t fcbOffset = 0x0330;
-constexpr uint16_t fcbBytes = 16;
+constexpr uint16_t execRequestOffset = 0x0210;
 constexpr uint16_t tailLimit = 126;
 constexpr uint16_t standardOutput = 1;
 
@@ -64,27 +60,7 @@ bool SimulatedDos::runCommand(const std::string& line, uint16_t scratchSegment) 
         return true;
     }
     if (tail.size() > tailLimit) tail.resize(tailLimit);
-    writeFarText(pc_, scratchSegment, nameOffset, path);
-    pc_.writeByte(scratchSegment, tailOffset, static_cast<uint8_t>(tail.size()));
-    for (size_t index = 0; index < tail.size(); ++index) {
-        pc_.writeByte(scratchSegment, static_cast<uint16_t>(tailOffset + 1 + index), static_cast<uint8_t>(tail[index]));
-    }
-    pc_.writeByte(scratchSegment, static_cast<uint16_t>(tailOffset + 1 + tail.size()), '\r');
-    for (uint16_t index = 0; index < 2 * fcbBytes; ++index) {
-        pc_.writeByte(scratchSegment, static_cast<uint16_t>(fcbOffset + index), index % fcbBytes == 0 ? 0 : ' ');
-    }
-    const uint16_t parameterWords[] = {0, tailOffset, scratchSegment, fcbOffset, scratchSegment,
-                                       static_cast<uint16_t>(fcbOffset + fcbBytes), scratchSegment};
-    for (size_t index = 0; index < 7; ++index) {
-        pc_.writeWord(scratchSegment, static_cast<uint16_t>(parametersOffset + 2 * index), parameterWords[index]);
-    }
-    Registers exec{};
-    exec.ax = 0x4B00;
-    exec.ds = scratchSegment;
-    exec.dx = nameOffset;
-    exec.es = scratchSegment;
-    exec.bx = parametersOffset;
-    pc_.callInterrupt(dosInterrupt, exec);
+    const Registers exec = callExec(scratchSegment, execRequestOffset, path, tail);
     if (exec.flags & platform::carryFlag) {
         writeViaDos(exec.ax == static_cast<uint16_t>(DosError::NotEnoughMemory) ? "Program too big to fit in memory\r\n"
                                                                                 : "Bad command or file name\r\n",

@@ -309,6 +309,7 @@ private:
     std::vector<std::string> environmentStrings(uint16_t segment) const;
     const Program* programFor(const std::string& dosPath) const;
     std::string tryProgramIn(const std::string& folder, const std::string& name) const;
+    Registers callExec(uint16_t segment, uint16_t offset, const std::string& path, const std::string& tail);
     ProcessState saveProcess() const;
     void restoreProcess(const ProcessState& state);
     void resetProcesses();
