@@ -2,9 +2,14 @@
 // character carry that character as their character code; the section of
 // scan code 0 holds what the BIOS returns for characters typed with Alt and
 // the numeric keypad.
+//
+// The table is constexpr so that the compiler builds the lookup indexes
+// from it, at the end of this file, and keeps them in step with every edit.
 #include "common/key_names.h"
 
-const KeyNameRow KeyNameTable[] = {
+#include "common/key_name_index.h"
+
+constexpr KeyNameRow KeyNameTable[] = {
     // Keys alone (92 rows)
     {0x01, 0x1B, "<Esc>"},
     {0x02, 0x31, "1"},
@@ -651,3 +656,12 @@ const KeyNameRow KeyNameTable[] = {
 
 static_assert(sizeof(KeyNameTable) / sizeof(KeyNameTable[0]) == keyNameRowCount + 1,
               "632 rows and the end row");
+
+namespace keyindex {
+
+constexpr NameBuckets rowsByName = sortIntoBuckets<keyNameRowCount>(KeyNameTable, rowNameBucket);
+constexpr CodeBuckets rowsByCode = sortIntoBuckets<keyNameRowCount + 1>(KeyNameTable, rowCodeBucket);
+static_assert(longestBucket(rowsByName) <= mostRowsInBucket, "a lookup by name compares few rows");
+static_assert(longestBucket(rowsByCode) <= mostRowsInBucket, "a lookup by code compares few rows");
+
+}  // namespace keyindex

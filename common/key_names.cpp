@@ -1,32 +1,49 @@
 #include "common/key_names.h"
 
-#include "common/text.h"
+#include "common/key_name_index.h"
+
+namespace {
+
+// The row's name equals the token's bytes, with letters folded when the
+// comparison ignores case. The token may hold a zero byte, so the name's end
+// is tested on its own rather than by comparing the zero.
+bool sameName(const char* name, const char* token, uint16_t length, NameComparison comparison) {
+    for (uint16_t i = 0; i < length; ++i) {
+        char c = name[i];
+        if (c == '\0') return false;
+        if (c == token[i]) continue;
+        if (comparison == NameComparison::Exact || keyindex::foldedByte(c) != keyindex::foldedByte(token[i]))
+            return false;
+    }
+    return name[length] == '\0';
+}
+
+}  // namespace
 
 bool lookupKeyCode(const char* token, uint16_t length, NameComparison comparison, uint8_t& scanCode,
                    uint8_t& character) {
     if (length == 0) return false;
-    char first = comparison == NameComparison::Exact ? token[0] : lowerAscii(token[0]);
-    for (const KeyNameRow* row = KeyNameTable; row->name[0] != '\0'; ++row) {
-        // Most rows differ in their first byte; test it before the length.
-        char rowFirst = comparison == NameComparison::Exact ? row->name[0] : lowerAscii(row->name[0]);
-        if (rowFirst != first) continue;
-        uint32_t nameLength = textLength(row->name);
-        if (nameLength != length) continue;
-        bool same = comparison == NameComparison::Exact ? sameBytes(token, row->name, length)
-                                                        : sameIgnoringCase(token, row->name, length);
-        if (same) {
-            scanCode = row->scanCode;
-            character = row->character;
+    const keyindex::NameBuckets& index = keyindex::rowsByName;
+    uint8_t bucket = keyindex::nameBucket(token, length);
+    for (uint16_t i = index.start[bucket]; i < index.start[bucket + 1]; ++i) {
+        const KeyNameRow& row = KeyNameTable[index.row[i]];
+        if (sameName(row.name, token, length, comparison)) {
+            scanCode = row.scanCode;
+            character = row.character;
             return true;
         }
     }
     return false;
 }
 
+// The end row sits in the index like any other, so 0000h finds its empty
+// name, as a walk that compares the codes before the end test does.
 const char* lookupKeyName(uint8_t character, uint8_t scanCode) {
-    for (const KeyNameRow* row = KeyNameTable;; ++row) {
-        // The code test comes before the end test, so 0000h names the end row.
-        if (row->scanCode == scanCode && row->character == character) return row->name;
-        if (row->scanCode == 0 && row->character == 0) return nullptr;
+    const keyindex::CodeBuckets& index = keyindex::rowsByCode;
+    uint8_t bucket = keyindex::codeBucket(scanCode, character);
+    for (uint16_t i = index.start[bucket]; i < index.start[bucket + 1]; ++i) {
+        const KeyNameRow& row = KeyNameTable[index.row[i]];
+        if (row.scanCode == scanCode && row.character == character) return row.name;
     }
+    return nullptr;
 }

@@ -1,0 +1,91 @@
+// Indexes beside the key-name table, built by the compiler from the rows
+// themselves, so that a lookup compares a handful of rows instead of
+// walking all 632 (every bracketed name starts with "<", so a first-byte
+// test alone passes for hundreds of them).
+//
+// Each index sorts the row numbers into buckets by a hash; inside a bucket
+// the rows keep their table order. All rows that can match a lookup share
+// its bucket, so the first match in the bucket is the first match in the
+// table, as a walk from the top would find it.
+#pragma once
+#include <stdint.h>
+
+#include "common/key_names.h"
+
+namespace keyindex {
+
+constexpr uint16_t bucketCount = 256;
+// The longest bucket either index may have: a lookup never compares more
+// rows than this. The builder checks it against the table.
+constexpr uint16_t mostRowsInBucket = 8;
+
+// Letters A to Z fold to lower case, as the case-insensitive comparison of
+// bracketed tokens does; every other byte stays itself.
+constexpr uint8_t foldedByte(char c) {
+    return static_cast<uint8_t>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+}
+
+// Folding first makes the hash the same under both comparisons, so one
+// index serves exact and case-insensitive lookups. 16-bit arithmetic: the
+// DOS build runs it without operand-size prefixes.
+constexpr uint8_t nameBucket(const char* text, uint16_t length) {
+    uint16_t hash = length;
+    for (uint16_t i = 0; i < length; ++i) hash = static_cast<uint16_t>(hash * 31 + foldedByte(text[i]));
+    return static_cast<uint8_t>(hash);
+}
+
+constexpr uint8_t codeBucket(uint8_t scanCode, uint8_t character) {
+    return static_cast<uint8_t>(scanCode * 3 + character * 5);
+}
+
+template <uint16_t RowCount>
+struct Buckets {
+    // Bucket b holds row[start[b]] up to, not including, row[start[b + 1]].
+    uint16_t start[bucketCount + 1];
+    uint16_t row[RowCount];
+};
+
+constexpr uint16_t nameLength(const char* name) {
+    uint16_t length = 0;
+    while (name[length] != '\0') ++length;
+    return length;
+}
+
+constexpr uint8_t rowNameBucket(const KeyNameRow& row) { return nameBucket(row.name, nameLength(row.name)); }
+constexpr uint8_t rowCodeBucket(const KeyNameRow& row) { return codeBucket(row.scanCode, row.character); }
+
+// A counting sort of the first RowCount rows: stable, so each bucket lists
+// its rows in table order.
+template <uint16_t RowCount>
+constexpr Buckets<RowCount> sortIntoBuckets(const KeyNameRow* rows, uint8_t (*bucketOf)(const KeyNameRow&)) {
+    Buckets<RowCount> buckets{};
+    uint16_t next[bucketCount] = {};
+    for (uint16_t r = 0; r < RowCount; ++r) ++next[bucketOf(rows[r])];
+    buckets.start[0] = 0;
+    for (uint16_t b = 0; b < bucketCount; ++b) {
+        buckets.start[b + 1] = static_cast<uint16_t>(buckets.start[b] + next[b]);
+        next[b] = buckets.start[b];
+    }
+    for (uint16_t r = 0; r < RowCount; ++r) buckets.row[next[bucketOf(rows[r])]++] = r;
+    return buckets;
+}
+
+template <uint16_t RowCount>
+constexpr uint16_t longestBucket(const Buckets<RowCount>& buckets) {
+    uint16_t longest = 0;
+    for (uint16_t b = 0; b < bucketCount; ++b) {
+        uint16_t size = static_cast<uint16_t>(buckets.start[b + 1] - buckets.start[b]);
+        if (size > longest) longest = size;
+    }
+    return longest;
+}
+
+// By name: every row but the end row, whose empty name no token matches.
+using NameBuckets = Buckets<keyNameRowCount>;
+// By code: the end row too, since the code word 0000h finds it.
+using CodeBuckets = Buckets<keyNameRowCount + 1>;
+
+extern const NameBuckets rowsByName;
+extern const CodeBuckets rowsByCode;
+
+}  // namespace keyindex
