@@ -195,34 +195,25 @@ class XServer:
         self.stop()
 
 
-class DosBox:
-    """One DOSBox run with a fresh folder as drive C:.
+class DriveSession:
+    """What a DOSBox and a FreeDOS session share: a host folder that becomes
+    drive C:, the batch lines run there, and the drive's files read back
+    after the end (names matched without regard to case, as DOS does).
 
-    Before start(): copy_in(), write_file() and batch()/run_program() state
-    the drive and the batch lines. After it: type_text(), press(),
-    wait_for_file(), wait_until_finished(). After the end: read_file(),
-    exit_status(), files(). Leaving the with-block stops what is left and,
-    when the block failed, keeps the drive, the log and the last screenshot
-    in the artifacts folder.
+    A test that must behave the same on both platforms writes its drive and
+    batch through these methods only and asks its test case's session().
     """
 
-    def __init__(self, xserver, name="dosbox", cycles=DEFAULT_CYCLES, timeout=DEFAULT_TIMEOUT,
-                 final_screenshot=True):
-        self.xserver = xserver
+    def __init__(self, name, timeout):
         self.name = name
-        self.cycles = cycles
         self.timeout = timeout
-        self.final_screenshot = final_screenshot
         self.workdir = tempfile.mkdtemp(prefix="kvn-e2e-")
         self.drive = os.path.join(self.workdir, "drive")
         os.mkdir(self.drive)
         self.lines = []
         self.label_count = 0
         self.kept = False
-        self.owned = False  # a DosBoxTestCase keeps or removes the work folder
-        self.process = None
-        self.window = None
-        self.last_screen = None  # raw xwd dump, turned into PNG only when needed
+        self.owned = False  # a SessionTestCase keeps or removes the work folder
         self.started_at = None
         self.elapsed = None
 
@@ -264,11 +255,110 @@ class DosBox:
             self.lines += ["IF ERRORLEVEL 1 GOTO " + failed, "ECHO 0> " + status, "GOTO " + done,
                            ":" + failed, "ECHO 1> " + status, ":" + done]
 
+    def batch_bytes(self):
+        """The batch file as DOS reads it: CR LF line ends."""
+        return "".join(line + "\r\n" for line in self.lines).encode("latin-1")
+
+    # --- results ------------------------------------------------------------
+
+    def files(self):
+        """Names of the files on drive C: as the session left them."""
+        return sorted(os.listdir(self.drive))
+
+    def read_file(self, name):
+        """Bytes of a file on drive C:; the name is matched without regard to
+        case, as DOS does (DOSBox creates names in upper case)."""
+        path = self._path_of(name)
+        if not path:
+            raise AssertionError("%s is not on drive C: (files: %s)" % (name, ", ".join(self.files())))
+        with open(path, "rb") as f:
+            return f.read()
+
+    def has_file(self, name):
+        return bool(self._path_of(name))
+
+    def exit_status(self, status_file):
+        """The exit status that run_program() recorded: 0 or 1."""
+        return int(self.read_file(status_file).strip())
+
+    def _path_of(self, name):
+        wanted = name.upper().replace("\\", "/")
+        folder, _, base = wanted.rpartition("/")
+        directory = self.drive
+        for part in filter(None, folder.split("/")):
+            match = [entry for entry in os.listdir(directory) if entry.upper() == part]
+            if not match:
+                return None
+            directory = os.path.join(directory, match[0])
+        for entry in os.listdir(directory):
+            if entry.upper() == base:
+                return os.path.join(directory, entry)
+        return None
+
+    # --- context manager ----------------------------------------------------
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        try:
+            if kind is not None:
+                self.keep_artifacts(value)
+        finally:
+            self.stop()
+            if not self.owned:
+                self.remove()  # the artifacts folder has a copy of what matters
+        return False
+
+    def stop(self):
+        raise NotImplementedError
+
+    def keep_artifacts(self, error):
+        raise NotImplementedError
+
+    def remove(self):
+        """Removes the work folder, unless KEYVANE_E2E_KEEP is set."""
+        if not os.environ.get("KEYVANE_E2E_KEEP"):
+            shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def _artifacts_target(self):
+        """A fresh folder for this session under the artifacts folder, or
+        None when this session already kept its artifacts."""
+        if self.kept:
+            return None
+        self.kept = True
+        target = os.path.join(artifacts_dir(), self.name)
+        shutil.rmtree(target, ignore_errors=True)
+        os.makedirs(target)
+        return target
+
+
+class DosBox(DriveSession):
+    """One DOSBox run with a fresh folder as drive C:.
+
+    Before start(): copy_in(), write_file() and batch()/run_program() state
+    the drive and the batch lines. After it: type_text(), press(),
+    wait_for_file(), wait_until_finished(). After the end: read_file(),
+    exit_status(), files(). Leaving the with-block stops what is left and,
+    when the block failed, keeps the drive, the log and the last screenshot
+    in the artifacts folder.
+    """
+
+    def __init__(self, xserver, name="dosbox", cycles=DEFAULT_CYCLES, timeout=DEFAULT_TIMEOUT,
+                 final_screenshot=True):
+        super().__init__(name, timeout)
+        self.xserver = xserver
+        self.cycles = cycles
+        self.final_screenshot = final_screenshot
+        self.process = None
+        self.window = None
+        self.last_screen = None  # raw xwd dump, turned into PNG only when needed
+
     # --- running ------------------------------------------------------------
 
     def start(self):
         with open(os.path.join(self.drive, BATCH_NAME), "wb") as f:
-            f.write("".join(line + "\r\n" for line in self.lines).encode("latin-1"))
+            f.write(self.batch_bytes())
         config = os.path.join(self.workdir, "dosbox.conf")
         with open(config, "w") as f:
             f.write(self._configuration())
@@ -333,26 +423,6 @@ class DosBox:
 
     # --- results ------------------------------------------------------------
 
-    def files(self):
-        """Names of the files on drive C: as DOSBox left them."""
-        return sorted(os.listdir(self.drive))
-
-    def read_file(self, name):
-        """Bytes of a file on drive C:; the name is matched without regard to
-        case, as DOS does (DOSBox creates names in upper case)."""
-        path = self._path_of(name)
-        if not path:
-            raise AssertionError("%s is not on drive C: (files: %s)" % (name, ", ".join(self.files())))
-        with open(path, "rb") as f:
-            return f.read()
-
-    def has_file(self, name):
-        return bool(self._path_of(name))
-
-    def exit_status(self, status_file):
-        """The exit status that run_program() recorded: 0 or 1."""
-        return int(self.read_file(status_file).strip())
-
     def screenshot(self, png_path):
         """Writes the current screen (or the final one) as a PNG file."""
         raw = self._grab_screen() if self.process and self.process.poll() is None else self.last_screen
@@ -360,31 +430,11 @@ class DosBox:
             return None
         return self._save_png(raw, png_path)
 
-    # --- context manager ----------------------------------------------------
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, kind, value, trace):
-        try:
-            if kind is not None:
-                self.keep_artifacts(value)
-        finally:
-            self.stop()
-            if not self.owned:
-                self.remove()  # the artifacts folder has a copy of what matters
-        return False
-
     def stop(self):
         """Stops DOSBox if it still runs (by its pid, nothing else)."""
         _stop_process(self.process)
         if getattr(self, "log", None):
             self.log.close()
-
-    def remove(self):
-        """Removes the work folder, unless KEYVANE_E2E_KEEP is set."""
-        if not os.environ.get("KEYVANE_E2E_KEEP"):
-            shutil.rmtree(self.workdir, ignore_errors=True)
 
     # --- internals ----------------------------------------------------------
 
@@ -407,20 +457,6 @@ class DosBox:
             "pause",
             "exit",
             ""])
-
-    def _path_of(self, name):
-        wanted = name.upper().replace("\\", "/")
-        folder, _, base = wanted.rpartition("/")
-        directory = self.drive
-        for part in filter(None, folder.split("/")):
-            match = [entry for entry in os.listdir(directory) if entry.upper() == part]
-            if not match:
-                return None
-            directory = os.path.join(directory, match[0])
-        for entry in os.listdir(directory):
-            if entry.upper() == base:
-                return os.path.join(directory, entry)
-        return None
 
     def _find_window(self):
         if self.process.poll() is not None:
@@ -469,12 +505,9 @@ class DosBox:
     def keep_artifacts(self, error):
         """Copies the drive, the configuration, the log and a screenshot
         into the artifacts folder (once per session)."""
-        if self.kept:
+        target = self._artifacts_target()
+        if target is None:
             return
-        self.kept = True
-        target = os.path.join(artifacts_dir(), self.name)
-        shutil.rmtree(target, ignore_errors=True)
-        os.makedirs(target)
         shutil.copytree(self.drive, os.path.join(target, "drive"))
         for kept in ("dosbox.conf", "dosbox.log"):
             source = os.path.join(self.workdir, kept)
@@ -486,33 +519,27 @@ class DosBox:
                          % (self.name, error, target, "\n[e2e] screenshot: " + picture if picture else ""))
 
 
-class DosBoxTestCase(unittest.TestCase):
-    """Base class: one Xvfb for the test class, one DOSBox per dosbox()."""
+class SessionTestCase(unittest.TestCase):
+    """What the DOSBox and the FreeDOS test cases share: each session is
+    named after its test, and after the test its work folder is kept as
+    artifacts if the test failed (also in a subTest) and removed otherwise.
+    session() gives the test case's own platform, so a test written against
+    DriveSession's methods runs on either."""
 
-    xserver = None
+    def session(self, **options):
+        raise NotImplementedError
 
-    @classmethod
-    def setUpClass(cls):
-        missing = missing_tools()
-        if missing:
-            raise unittest.SkipTest("not installed: " + ", ".join(missing))
-        cls.xserver = XServer().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.xserver:
-            cls.xserver.stop()
-            cls.xserver = None
-
-    def dosbox(self, **options):
-        """A DosBox on this class's display, named after the test. After the
-        test its work folder is kept as artifacts if the test failed (also
-        in a subTest) and removed otherwise."""
-        options.setdefault("name", self.id().rsplit(".", 2)[-2] + "." + self._testMethodName)
-        session = DosBox(self.xserver, **options)
+    def _own_session(self, session):
         session.owned = True
         self.addCleanup(self._finish_session, session)
         return session
+
+    def _session_name(self, options):
+        """The test's name, numbered from the second session of a test on,
+        so that each failing session keeps its own artifacts."""
+        base = self.id().rsplit(".", 2)[-2] + "." + self._testMethodName
+        self._sessions_named = getattr(self, "_sessions_named", 0) + 1
+        return base if self._sessions_named == 1 else "%s.%d" % (base, self._sessions_named)
 
     def _finish_session(self, session):
         session.stop()
@@ -531,3 +558,30 @@ class DosBoxTestCase(unittest.TestCase):
             if test is self or getattr(test, "test_case", None) is self:
                 return True
         return False
+
+
+class DosBoxTestCase(SessionTestCase):
+    """Base class: one Xvfb for the test class, one DOSBox per dosbox()."""
+
+    xserver = None
+
+    @classmethod
+    def setUpClass(cls):
+        missing = missing_tools()
+        if missing:
+            raise unittest.SkipTest("not installed: " + ", ".join(missing))
+        cls.xserver = XServer().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.xserver:
+            cls.xserver.stop()
+            cls.xserver = None
+
+    def dosbox(self, **options):
+        """A DosBox on this class's display, named after the test."""
+        options.setdefault("name", self._session_name(options))
+        return self._own_session(DosBox(self.xserver, **options))
+
+    def session(self, **options):
+        return self.dosbox(**options)

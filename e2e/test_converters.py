@@ -69,7 +69,12 @@ DOS_ONLY_CASES = [
 ]
 
 
-class ConverterTests(harness.DosBoxTestCase):
+class ConverterChecks:
+    """The converter tests on any platform: mixed into a test case that
+    gives session() (DOSBox below; FreeDOS in test_freedos_converters)."""
+
+    random_listings = RANDOM_LISTINGS
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -78,10 +83,10 @@ class ConverterTests(harness.DosBoxTestCase):
 
     # --- running one set of commands in both places ----------------------
 
-    def run_in_dosbox(self, files, commands, **options):
-        """Runs (tag, command) pairs in one DOSBox session; returns the
+    def run_in_dos(self, files, commands, **options):
+        """Runs (tag, command) pairs in one DOS session; returns the
         session (its drive holds tag.MSG and tag.RC for each command)."""
-        dos = self.dosbox(**options)
+        dos = self.session(**options)
         for program in self.dos_programs:
             dos.copy_in(program)
         for name, data in files.items():
@@ -117,7 +122,7 @@ class ConverterTests(harness.DosBoxTestCase):
         return found
 
     def assert_same_as_host(self, files, commands, **options):
-        dos = self.run_in_dosbox(files, commands, **options)
+        dos = self.run_in_dos(files, commands, **options)
         host_results, host_files = self.run_on_host(files, commands)
         tags = {tag for tag, _ in commands}
         for tag, command in commands:
@@ -140,9 +145,9 @@ class ConverterTests(harness.DosBoxTestCase):
 
     def test_round_trip_corpus_matches_host(self):
         listings = [data for _, data in corpus.project_listings(harness.source_dir())]
-        listings += [corpus.random_listing(seed) for seed in range(RANDOM_LISTINGS)]
+        listings += [corpus.random_listing(seed) for seed in range(self.random_listings)]
         # As a DOS editor saves it: CR LF line ends and a Ctrl-Z at the end.
-        listings.append(corpus.random_listing(RANDOM_LISTINGS).replace(b"\n", b"\r\n") + b"\x1a")
+        listings.append(corpus.random_listing(self.random_listings).replace(b"\n", b"\r\n") + b"\x1a")
         files, commands = {}, []
         for number, data in enumerate(listings):
             stem = "L%02d" % number
@@ -154,7 +159,7 @@ class ConverterTests(harness.DosBoxTestCase):
                 (stem + "N", "KVN2TXT %s.KVN /L30 %s.L30" % (stem, stem)),
                 (stem + "R", "TXT2KVN %s.LST %s.KV2" % (stem, stem)),
             ]
-        self.assertGreater(len(listings), RANDOM_LISTINGS, "no listings found in samples/ or tests/corpus/")
+        self.assertGreater(len(listings), self.random_listings, "no listings found in samples/ or tests/corpus/")
         dos, results = self.assert_same_as_host(files, commands)
         for tag, command in commands:
             with self.subTest(command):
@@ -179,7 +184,7 @@ class ConverterTests(harness.DosBoxTestCase):
 
     def test_dos_file_names(self):
         files = {"GOOD.TXT": FAILURE_FILES["GOOD.TXT"], "SELF.KVN": macro_file([(0x3B, 0, 0, [0x1E61])])}
-        dos = self.run_in_dosbox(files, [(tag, command) for tag, command, _, _ in DOS_ONLY_CASES])
+        dos = self.run_in_dos(files, [(tag, command) for tag, command, _, _ in DOS_ONLY_CASES])
         for tag, command, status, message in DOS_ONLY_CASES:
             with self.subTest(command):
                 expected = (message + "\n").replace("\n", "\r\n").encode() if message else b""
@@ -200,7 +205,7 @@ class ConverterTests(harness.DosBoxTestCase):
         files = {"BIG.TXT": corpus.largest_store()}
         commands = [("BIGC", "TXT2KVN BIG.TXT BIG.KVN"), ("BIGL", "KVN2TXT BIG.KVN BIG.LST")]
         marks = []
-        dos = self.dosbox()
+        dos = self.session()
         for program in self.dos_programs:
             dos.copy_in(program)
         dos.write_file("BIG.TXT", files["BIG.TXT"])
@@ -218,8 +223,17 @@ class ConverterTests(harness.DosBoxTestCase):
         self.assertEqual(len(host_files["BIG.KVN"]), 40 + (corpus.LARGEST_STORE // 16 + 1) * 16)
         for tag, _ in commands:
             self.assertEqual(dos.exit_status(tag + ".RC"), 0)
-        print("\n[timing] cycles=fixed %d: TXT2KVN %.2f s, KVN2TXT %.2f s for the 65,519-byte store; "
-              "whole DOSBox session %.2f s" % (dos.cycles, marks[1] - marks[0], marks[2] - marks[1], dos.elapsed))
+        if hasattr(dos, "cycles"):
+            print("\n[timing] cycles=fixed %d: TXT2KVN %.2f s, KVN2TXT %.2f s for the 65,519-byte store; "
+                  "whole DOSBox session %.2f s" % (dos.cycles, marks[1] - marks[0], marks[2] - marks[1], dos.elapsed))
+        else:
+            # FAT keeps file times in 2-second steps: only the whole session tells.
+            print("\n[timing] %s session with the 65,519-byte store both ways: %.2f s"
+                  % (type(dos).__name__, dos.elapsed))
+
+
+class ConverterTests(ConverterChecks, harness.DosBoxTestCase):
+    pass
 
 
 if __name__ == "__main__":
