@@ -16,6 +16,13 @@ const char keyUnusedMessage[] = "\x02\x0E" "ERROR: That key has not been used to
 constexpr uint8_t escapeCharacter = 0x1B;
 constexpr uint8_t escapeScanCode = 0x01;
 
+// Esc at the Record prompt, and Ctrl+Break (key 0000h, the terminator's
+// own key, never a macro's) at both prompts, go back to the menu.
+bool cancelsPrompt(const KeyRead& key, bool escapeCancels) {
+    if (key.character == 0 && key.scanCode == 0) return true;
+    return escapeCancels && key.character == escapeCharacter && key.scanCode == escapeScanCode;
+}
+
 void reportError(const char* message) {
     writeText(0, message);
     ringBell();
@@ -29,9 +36,9 @@ uint16_t recordCommand() {
     if (freeEvents == 0) return 0;
     writeText(0, recordPrompt);
     KeyRead key = readKey();
+    if (cancelsPrompt(key, true)) return 0;
     uint8_t character = static_cast<uint8_t>(key.character);
     uint8_t scanCode = static_cast<uint8_t>(key.scanCode);
-    if (character == escapeCharacter && scanCode == escapeScanCode) return 0;
     // The shift test is against the keys held at the latest keyboard
     // interrupt: the one that entered this key.
     if (findMacro(character, scanCode)) {
@@ -54,6 +61,8 @@ uint16_t clearCommand() {
     if (engineMode != EngineMode::Idle) return 1;
     writeText(0, clearPrompt);
     KeyRead key = readKey();
+    // Esc is a key like any other here: a macro may be bound to it.
+    if (cancelsPrompt(key, false)) return 0;
     if (!findMacro(static_cast<uint8_t>(key.character), static_cast<uint8_t>(key.scanCode))) {
         reportError(keyUnusedMessage);
         return 0;

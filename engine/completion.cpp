@@ -61,7 +61,7 @@ void completeMacro() {
     // Every length is tried: a longer match replaces a shorter one, and for
     // one length the first macro in store order wins.
     for (uint16_t length = 1; length <= parameterBlock.checkCharacters && length <= cursor.column; ++length) {
-        for (uint16_t header = 0; !isTerminatorAt(header); header = nextMacroAt(header)) {
+        for (uint16_t header = 0; !isLastRecordAt(header); header = nextMacroAt(header)) {
             uint16_t skipped = 0;
             if (!macroTypes(header, cursor.column, length, skipped)) continue;
             playCursor = static_cast<uint16_t>(header + macroHeaderBytes + 2 * (skipped + length));

@@ -20,6 +20,18 @@ uint16_t nextMacroAt(uint16_t header) {
     return static_cast<uint16_t>(header + macroHeaderBytes + 2 * macroEventCount(header));
 }
 
+bool isLastRecordAt(uint16_t header) {
+    // In 32 bits: a damaged event count must not wrap the walk back to the
+    // start of the segment.
+    if (uint32_t{header} + macroHeaderBytes > storeSize) return true;  // no room for a header
+    if (isTerminatorAt(header)) return true;
+    return uint32_t{header} + macroHeaderBytes + 2u * macroEventCount(header) > storeSize;
+}
+
+void writeTerminator(uint16_t at) {
+    for (uint16_t i = 0; i < macroHeaderBytes; ++i) setStoreByte(static_cast<uint16_t>(at + i), 0);
+}
+
 uint16_t raiseStoreSize(uint16_t fileParagraphs) {
     // 16-bit arithmetic on purpose: a file too big for one segment wraps here,
     // and the launcher checks the paragraphs against storeSize before reading.
@@ -36,25 +48,30 @@ uint16_t allocateStore(uint16_t fileParagraphs) {
 }
 
 void clearStore() {
-    setStoreByte(0, 0);
-    setStoreByte(1, 0);
+    writeTerminator(0);
     storeCursor = 0;
     computeFreeEvents();
 }
 
 bool findMacro(uint8_t character, uint8_t scanCode) {
-    for (storeCursor = 0;; storeCursor = nextMacroAt(storeCursor)) {
-        uint8_t storedScan = macroScanCode(storeCursor);
-        uint8_t storedCharacter = macroCharacter(storeCursor);
+    // The end is recognised before any comparison: key 0000h (Ctrl+Break)
+    // would otherwise match the terminator itself.
+    for (storeCursor = 0; !isLastRecordAt(storeCursor); storeCursor = nextMacroAt(storeCursor)) {
         uint8_t mask = macroShiftMask(storeCursor);
-        if (storedCharacter == character && storedScan == scanCode && (mask & currentShift) == mask) return true;
-        if (storedScan == 0 && storedCharacter == 0) return false;
+        if (macroCharacter(storeCursor) == character && macroScanCode(storeCursor) == scanCode &&
+            (mask & currentShift) == mask)
+            return true;
     }
+    return false;
 }
 
 void walkToEnd() {
     storeCursor = 0;
-    while (!isTerminatorAt(storeCursor)) storeCursor = nextMacroAt(storeCursor);
+    while (!isLastRecordAt(storeCursor)) storeCursor = nextMacroAt(storeCursor);
+    // A record reaching past the store ends it here, so that the next walk
+    // and whatever is recorded behind the terminator stay inside the block.
+    if (uint32_t{storeCursor} + macroHeaderBytes <= storeSize && !isTerminatorAt(storeCursor))
+        writeTerminator(storeCursor);
 }
 
 void computeFreeEvents() {
@@ -83,24 +100,24 @@ void appendEvent(uint8_t value, uint8_t kind) {
 void closeMacro() {
     if (recordCount == 0) {
         // The empty macro is dropped: its header becomes the terminator again.
-        setStoreByte(storeCursor, 0);
-        setStoreByte(static_cast<uint16_t>(storeCursor + 1), 0);
+        writeTerminator(storeCursor);
         return;
     }
     setStoreWord(static_cast<uint16_t>(storeCursor + 3), recordCount);
     storeCursor = recordCursor;
-    setStoreByte(storeCursor, 0);
-    setStoreByte(static_cast<uint16_t>(storeCursor + 1), 0);
+    writeTerminator(storeCursor);
     computeFreeEvents();
 }
 
 void removeMacro() {
     uint16_t removed = storeCursor;
+    if (isLastRecordAt(removed)) return;  // no macro here to remove
     uint16_t next = nextMacroAt(removed);
     walkToEnd();
-    uint16_t end = static_cast<uint16_t>(storeCursor + macroHeaderBytes);
+    uint32_t end = uint32_t{storeCursor} + macroHeaderBytes;
+    if (end > storeSize) end = storeSize;
     // Lowest address first: the areas overlap and the target lies lower.
-    for (uint16_t from = next, to = removed; from != end; ++from, ++to) setStoreByte(to, storeByte(from));
+    for (uint16_t from = next, to = removed; from < end; ++from, ++to) setStoreByte(to, storeByte(from));
     computeFreeEvents();
 }
 
@@ -113,8 +130,7 @@ bool sealStoreWithin(uint32_t limit) {
         if (isTerminatorAt(at)) return true;
         uint32_t next = header + macroHeaderBytes + 2u * macroEventCount(at);
         if (next + macroHeaderBytes > limit) {
-            setStoreByte(at, 0);
-            setStoreByte(static_cast<uint16_t>(at + 1), 0);
+            writeTerminator(at);
             return false;
         }
         header = next;

@@ -22,6 +22,12 @@ uint8_t macroShiftMask(uint16_t header);
 uint16_t macroEventCount(uint16_t header);
 bool isTerminatorAt(uint16_t header);
 uint16_t nextMacroAt(uint16_t header);
+// Where every walk of the store stops: the terminator, a place with no room
+// left for a header before storeSize, or a record whose events would run
+// past storeSize.
+bool isLastRecordAt(uint16_t header);
+// All five bytes of a terminator record, zero.
+void writeTerminator(uint16_t at);
 
 // Raises storeSize to what a file of fileParagraphs needs plus the recording
 // room, then asks DOS for the block; storeStart is null when DOS refuses.

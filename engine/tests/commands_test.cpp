@@ -147,6 +147,47 @@ TEST_F(CommandsTest, ClearRemovesTheMacroOnTheKeyPressedOrReportsThatThereIsNone
     }
 }
 
+// Ctrl+Break gives key 0000h, the terminator's own key. Whatever the
+// terminator's last three bytes hold (an old record's mask and count), the
+// prompts go back to the menu and the store, and what lies behind it, stay.
+TEST_F(CommandsTest, CtrlBreakAtTheRecordAndClearPromptsCancelsAndLeavesTheStore) {
+    const Macro onF5 = {f5Key, 0, keyWords("5")};
+    constexpr uint16_t terminatorAt = 7;
+    constexpr uint16_t behindStore = 0x0400;  // past the 528-byte store's block
+    const struct {
+        const char* name;
+        uint16_t (*command)();
+        uint8_t terminatorTail[3];  // bytes 2 to 4: mask, count low, count high
+        std::initializer_list<Key> held;
+    } cases[] = {
+        {"record, mask held", recordCommand, {0x00, 0x00, 0x00}, {}},
+        {"record, mask not held", recordCommand, {0x08, 0x00, 0x00}, {}},
+        {"clear, mask 0 and a count", clearCommand, {0x00, 0x34, 0x12}, {}},
+        {"clear, Ctrl held", clearCommand, {0x04, 0x00, 0x01}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install({onF5});
+        for (uint16_t i = 0; i < 3; ++i) pc.writeByte(storeSegment, terminatorAt + 2 + i, c.terminatorTail[i]);
+        for (uint16_t i = 0; i < 16; ++i) pc.writeByte(storeSegment, behindStore + i, 0xA5);
+        const std::vector<uint8_t> before = storeBytes(storeSize);
+        pc.tapKey(Key::Break, {Key::LeftCtrl});
+        pc.tapKey(Key::Space);  // would end an error message
+        uint16_t result = 1;
+        int bells = bellsWrittenBy([&] {
+            popupActive = 1;
+            result = c.command();
+            popupActive = 0;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(engineMode, EngineMode::Idle);
+        EXPECT_EQ(bells, 0);
+        EXPECT_EQ(storeBytes(storeSize), before);
+        for (uint16_t i = 0; i < 16; ++i) EXPECT_EQ(pc.readByte(storeSegment, behindStore + i), 0xA5) << i;
+    }
+}
+
 TEST_F(CommandsTest, PromptsDrawInThePopupAndTheTopRowComesBack) {
     install({});
     pc.writeScreenText(0, 0, "C:\\>dir", 0x07);

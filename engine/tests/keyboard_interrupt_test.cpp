@@ -65,6 +65,9 @@ TEST_F(KeyboardInterruptTest, HotKeysActOnlyInTheirModesAndComeBeforeMacros) {
         {"backquote is recorded", M::Recording, {Key::Backquote, {}}, backquote, true, M::Recording, false, 0, true},
         {"paused: a macro key reaches the program", M::Paused, {Key::F1, {}}, f1Key, true, M::Paused, false, 0, false},
         {"paused: Esc reaches the program", M::Paused, {Key::Esc, {}}, escapeKey, true, M::Paused, false, 0, false},
+        // Key 0000h is the terminator's: never a macro's.
+        {"Ctrl+Break idle reaches the program", M::Idle, {Key::Break, {Key::LeftCtrl}}, 0x0000, true, M::Idle, false, 0, false},
+        {"Ctrl+Break during playback", M::PlayingBack, {Key::Break, {Key::LeftCtrl}}, 0x0000, true, M::PlayingBack, false, 0, false},
     };
     for (const HotKeyCase& c : cases) {
         SCOPED_TRACE(c.name);

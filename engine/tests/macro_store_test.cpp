@@ -101,15 +101,74 @@ TEST_F(MacroStoreTest, RecordingAppendsBehindTheLastMacroAndClosesWithANewTermin
 TEST_F(MacroStoreTest, ClosingAnEmptyRecordingLeavesTheMacrosAndTheTerminatorWhereTheyWere) {
     const Macro only = {keyWord('a'), 0, keyWords("xy")};
     install({only});
-    // Terminator bytes 3 and 4 carry old content, which nothing rewrites.
+    // Terminator bytes 3 and 4 carry old content: a count a walk could follow.
     pc.writeWord(storeSegment, 12, 0x6655);
     const uint16_t freeBefore = freeEvents;
     openMacro('b', 0x30, CtrlBit);
     closeMacro();
     EXPECT_EQ(storedMacros(), std::vector<Macro>{only});
     EXPECT_EQ(storeCursor, 9);
-    EXPECT_EQ(pc.readWord(storeSegment, 12), 0x6655);
+    EXPECT_EQ(storeBytes(14), (std::vector<uint8_t>{0x1E, 'a', 0, 2, 0, 'x', 0x2D, 'y', 0x15, 0, 0, 0, 0, 0}));
     EXPECT_EQ(freeEvents, freeBefore);
+}
+
+// Every terminator the engine writes is five zero bytes, whatever the
+// store held there: an old record's mask and count must never be read back.
+TEST_F(MacroStoreTest, TheEngineWritesAllFiveBytesOfEveryTerminator) {
+    const struct {
+        const char* name;
+        void (*action)();
+        uint16_t terminatorAt;
+    } cases[] = {
+        {"empty store", clearStore, 0},
+        {"recording closed", [] {
+             openMacro('b', 0x30, AltBit);
+             appendEvent('c', 0x2E);
+             closeMacro();
+         }, 9 + 7},
+        {"empty recording dropped", [] {
+             openMacro('b', 0x30, AltBit);
+             closeMacro();
+         }, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install({{keyWord('a'), 0, keyWords("xy")}});
+        for (uint16_t at = 9; at < 40; ++at) pc.writeByte(storeSegment, at, 0xEE);
+        pc.writeByte(storeSegment, 9, 0);
+        pc.writeByte(storeSegment, 10, 0);
+        c.action();
+        for (uint16_t i = 0; i < 5; ++i) EXPECT_EQ(pc.readByte(storeSegment, c.terminatorAt + i), 0) << i;
+    }
+}
+
+// A record whose count reaches past storeSize (a damaged store, or an
+// old terminator's bytes read as a count) ends every walk: nothing is read
+// or written past the block, and the walk that looks for the end seals it.
+TEST_F(MacroStoreTest, EveryWalkStopsAtARecordThatRunsPastTheStore) {
+    const Macro kept = {keyWord('a'), 0, keyWords("ok")};
+    const struct {
+        const char* name;
+        uint16_t count;  // of the second record, at offset 9
+    } cases[] = {
+        {"past the end", 300},          // 9 + 5 + 600 > 528, zeros behind it
+        {"wraps the segment", 0x7FFE},  // 9 + 5 + 0xFFFC wraps to 10
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install({kept, {keyWord('b'), 0, keyWords("bad")}});
+        pc.writeWord(storeSegment, 9 + 3, c.count);
+        EXPECT_FALSE(findMacro('q', 0x10));
+        EXPECT_EQ(storeCursor, 9);
+        EXPECT_TRUE(findMacro('a', 0x1E));
+        walkToEnd();
+        EXPECT_EQ(storeCursor, 9);
+        EXPECT_EQ(storedMacros(), std::vector<Macro>{kept});
+        computeFreeEvents();
+        EXPECT_EQ(freeEvents, (528 - 9 - 10) / 2 - 1);
+    }
 }
 
 TEST_F(MacroStoreTest, RemoveMacroMovesTheLaterMacrosDownInOrder) {
