@@ -569,9 +569,10 @@ class FreeDosTestCase(harness.SessionTestCase):
 
     @classmethod
     def setUpClass(cls):
+        # Missing, the suite fails rather than skips (as the DOSBox ones do).
         missing = missing_tools()
         if missing:
-            raise unittest.SkipTest("not installed: " + ", ".join(missing))
+            raise harness.HarnessError("not installed: %s (%s)" % (", ".join(missing), harness.INSTALL_HINT))
 
     def freedos(self, **options):
         """A FreeDos session named after the test."""

@@ -43,6 +43,8 @@ import unittest
 REQUIRED_TOOLS = ("dosbox", "Xvfb", "xdotool", "xdpyinfo")
 # Exit code that tells CTest a test was skipped (SKIP_RETURN_CODE).
 SKIP_EXIT_CODE = 77
+# Where a missing tool comes from.
+INSTALL_HINT = "tools/install-packages.sh installs them"
 
 DEFAULT_CYCLES = 20000
 DEFAULT_TIMEOUT = 60.0
@@ -76,14 +78,14 @@ def dos_program(name):
         path = os.path.join(build_dir(), folder, name.upper() + ".EXE")
         if os.path.exists(path):
             return path
-    raise unittest.SkipTest("%s.EXE is not built" % name.upper())
+    raise HarnessError("%s.EXE is not built in %s" % (name.upper(), build_dir()))
 
 
 def host_program(name):
     """Path of a host build of a program, e.g. host_program("txt2kvn")."""
     path = os.path.join(build_dir(), name)
     if not os.path.exists(path):
-        raise unittest.SkipTest("%s is not built" % path)
+        raise HarnessError("%s is not built" % path)
     return path
 
 
@@ -567,9 +569,11 @@ class DosBoxTestCase(SessionTestCase):
 
     @classmethod
     def setUpClass(cls):
+        # A missing tool fails the suite: a run that skipped every DOSBox
+        # test would otherwise report success.
         missing = missing_tools()
         if missing:
-            raise unittest.SkipTest("not installed: " + ", ".join(missing))
+            raise HarnessError("not installed: %s (%s)" % (", ".join(missing), INSTALL_HINT))
         cls.xserver = XServer().start()
 
     @classmethod

@@ -3,9 +3,10 @@
 
     run_e2e.py --build-dir BUILD --source-dir SOURCE test_module...
 
-Exits 77 (CTest's SKIP_RETURN_CODE) when every test skipped (DOSBox, Xvfb
-or xdotool not installed, or a program not built), 1 on a failure, 0
-otherwise.
+Exits 1 on a failure, a missing tool (DOSBox, Xvfb, xdotool, xdpyinfo) or
+a program that is not built included, 77 (CTest's SKIP_RETURN_CODE) when
+every test skipped itself on purpose (the stack checks outside a measuring
+build), 0 otherwise.
 """
 import argparse
 import os
