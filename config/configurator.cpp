@@ -1,7 +1,9 @@
 #include "config/configurator.h"
 
+#include "common/help_option.h"
 #include "config/choice_list.h"
 #include "config/command_interpreter.h"
+#include "config/configurator_help.h"
 #include "config/executable_image.h"
 #include "config/file_name.h"
 #include "config/keyboard.h"
@@ -10,6 +12,7 @@
 #include "config/screen_drawing.h"
 #include "config/settings_questions.h"
 #include "config/video_state.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -64,6 +67,12 @@ const char* messageFor(ImageResult result, bool writing) {
 }  // namespace
 
 int runConfigurator(int argc, char** argv) {
+    // Help only: no command interpreter, no screen, no file. Only the first
+    // argument counts, as for a program name.
+    if (argc >= 2 && isHelpOption(argv[1])) {
+        platform::writeConsoleText(configuratorHelp);
+        return 0;
+    }
     ownBlock = parameterBlock;
     image = ExecutableImage{};
 

@@ -1,12 +1,14 @@
 // kvn2txt <macrofile>[.kvn] <textfile>[.txt], options -F and -Ln anywhere.
 #include "common/text.h"
 #include "convert/console_messages.h"
+#include "convert/converter_help.h"
 #include "convert/converter_options.h"
 #include "convert/file_names.h"
 #include "convert/listing_writer.h"
 #include "platform/console.h"
 
 int programMain(int argc, char** argv) {
+    if (showHelpIfAsked(argc, argv, kvn2txtHelp)) return 0;
     ListingSettings settings{defaultLineLimit, false};
     const char* names[2] = {nullptr, nullptr};
     int nameCount = 0;

@@ -1,11 +1,13 @@
-// txt2kvn <textfile>[.txt] <macrofile>[.kvn]; there are no options.
+// txt2kvn <textfile>[.txt] <macrofile>[.kvn]; no options but /? for help.
 #include "common/text.h"
 #include "convert/console_messages.h"
+#include "convert/converter_help.h"
 #include "convert/file_names.h"
 #include "convert/listing_compiler.h"
 #include "platform/console.h"
 
 int programMain(int argc, char** argv) {
+    if (showHelpIfAsked(argc, argv, txt2kvnHelp)) return 0;
     if (argc < 2) {
         printMessage("Usage:  txt2kvn <textfile>[.txt] <macrofile>[.kvn]\n");
         return 1;

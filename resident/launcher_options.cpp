@@ -6,27 +6,33 @@
 
 namespace {
 
-void applyOption(const char* argument) {
+void noteOption(const char* argument, LauncherOptions& options) {
     switch (lowerAscii(argument[1])) {
     case 'a':
-        autoStart = 1;
+        options.autoStart = true;
         break;
     case 'b':
         // Only the low 16 bits of the number count: -B70000 gives 4464.
-        storeSize = static_cast<uint16_t>(parseDecimal(argument + 2, textLength(argument + 2)));
+        options.storeSizeGiven = true;
+        options.storeSize = static_cast<uint16_t>(parseDecimal(argument + 2, textLength(argument + 2)));
         break;
     case 'd':
-        recordDelays = 1;
+        options.recordDelays = true;
         break;
     case 'e':
-        // In memory only: the program file keeps its configured value.
-        parameterBlock.extendedKeyboard = 1;
+        options.extendedKeyboard = true;
         break;
     case 'f':
-        bufferFeed = 1;
+        options.bufferFeed = true;
         break;
     case 's':
-        recordShiftState = 1;
+        options.recordShiftState = true;
+        break;
+    case 'u':
+        options.removeResident = true;
+        break;
+    case '?':
+        options.help = true;
         break;
     default:
         break;  // unknown letters are dropped without a word
@@ -43,14 +49,24 @@ void removeArgument(int& argc, char** argv, int position) {
 
 bool isOptionArgument(const char* argument) { return argument[0] == '-' || argument[0] == '/'; }
 
-void takeOptions(int& argc, char** argv, int lastPosition) {
+void takeOptions(int& argc, char** argv, int lastPosition, LauncherOptions& options) {
     int position = 1;
     while (position < argc && (lastPosition == 0 || position <= lastPosition)) {
         if (!isOptionArgument(argv[position])) {
             ++position;
             continue;
         }
-        applyOption(argv[position]);
+        noteOption(argv[position], options);
         removeArgument(argc, argv, position);
     }
+}
+
+void applyOptions(const LauncherOptions& options) {
+    if (options.autoStart) autoStart = 1;
+    if (options.storeSizeGiven) storeSize = options.storeSize;
+    if (options.recordDelays) recordDelays = 1;
+    // In memory only: the program file keeps its configured value.
+    if (options.extendedKeyboard) parameterBlock.extendedKeyboard = 1;
+    if (options.bufferFeed) bufferFeed = 1;
+    if (options.recordShiftState) recordShiftState = 1;
 }

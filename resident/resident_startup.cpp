@@ -1,13 +1,21 @@
 #include "resident/resident_startup.h"
 
+#include "engine/screen_output.h"
 #include "resident/installation.h"
+#include "resident/launcher_help.h"
 #include "resident/launcher_options.h"
 #include "resident/startup_store.h"
 #include "platform/stack_switch.h"
 
 int residentMain(int argc, char** argv) {
+    LauncherOptions options;
+    takeOptions(argc, argv, 0, options);
+    if (options.help) {
+        printString(residentHelp);
+        return 0;
+    }
     recordInDosAddress();
-    takeOptions(argc, argv, 0);
+    applyOptions(options);
     // Further names are ignored.
     if (!prepareStore(argc > 1 ? argv[1] : nullptr)) return 1;
     // The popup runs on this very stack: once the program stays resident,

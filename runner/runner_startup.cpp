@@ -4,6 +4,7 @@
 #include "engine/screen_output.h"
 #include "platform/stack_switch.h"
 #include "resident/installation.h"
+#include "resident/launcher_help.h"
 #include "resident/launcher_options.h"
 #include "resident/startup_store.h"
 #include "runner/child_program.h"
@@ -36,8 +37,14 @@ bool runProgram(int argc, char** argv) {
 }  // namespace
 
 int runnerMain(int argc, char** argv) {
+    LauncherOptions options;
+    takeOptions(argc, argv, optionPositions, options);
+    if (options.help) {
+        printString(runnerHelp);
+        return 0;
+    }
     recordInDosAddress();
-    takeOptions(argc, argv, optionPositions);
+    applyOptions(options);
     if (argc < 2) {
         printString(usageMessage);
         return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configurator_help.h"
 #include "config/tests/config_fixture.h"
 
 namespace configtest {
@@ -548,6 +549,24 @@ TEST_F(ConfiguratorTest, WithoutComspecNothingIsRun) {
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(programsRun.empty());
     EXPECT_EQ(pc.videoMode(), 3);
+}
+
+TEST_F(ConfiguratorTest, HelpShowsTheUsageAndTouchesNeitherScreenNorFile) {
+    writeShipped("kvnres.exe");
+    const std::vector<uint8_t> before = readFile("kvnres.exe");
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"/?"}, {"-?"}, {"/?", "kvnres"}}) {
+        SCOPED_TRACE(arguments.size());
+        const int videoCalls = pc.interruptCount(0x10);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run(arguments), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), configuratorHelp);
+        EXPECT_TRUE(programsRun.empty());  // not even "cls"
+        EXPECT_EQ(allocations, 0);
+        EXPECT_TRUE(screens.empty());
+        EXPECT_EQ(pc.interruptCount(0x10), videoCalls);
+        EXPECT_EQ(readFile("kvnres.exe"), before);
+    }
 }
 
 }  // namespace

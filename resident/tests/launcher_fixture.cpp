@@ -51,6 +51,15 @@ bool sameVector(platform::FarPointer a, platform::FarPointer b) {
     return a.offset == b.offset && a.segment == b.segment;
 }
 
+std::string asDosText(const std::string& text) {
+    std::string dosText;
+    for (char c : text) {
+        if (c == '\n') dosText += '\r';
+        dosText += c;
+    }
+    return dosText;
+}
+
 void LauncherTest::SetUp() {
     pc.clearResetSteps();
     dos.reset();  // the old DOS's destructor resets the machine: first
@@ -128,6 +137,14 @@ std::vector<Macro> LauncherTest::storedMacros() const {
         return {};
     }
     return enginetest::macrosInStore(storeStart.segment);
+}
+
+std::string LauncherTest::memoryLayout() const {
+    std::string layout;
+    for (const host::MemoryBlock& block : dos->memoryChain())
+        layout += std::to_string(block.mcb) + " " + std::to_string(block.owner) + " " +
+                  std::to_string(block.paragraphs) + "\n";
+    return layout;
 }
 
 void LauncherTest::installEditor(int lines) {

@@ -41,6 +41,8 @@ protected:
     bool hookedByEngine(uint8_t vector) const;
 
     std::vector<Macro> storedMacros() const;
+    // The memory chain as "segment owner paragraphs" lines, to compare.
+    std::string memoryLayout() const;
     // The application: EDIT.COM reads lines (StatusThenRead) and echoes
     // them until the script runs out or it has read `lines` lines.
     void installEditor(int lines = 1);
@@ -75,5 +77,7 @@ private:
 };
 
 bool sameVector(platform::FarPointer a, platform::FarPointer b);
+// A text as the console's transcript holds it: each line end as CR LF.
+std::string asDosText(const std::string& text);
 
 }  // namespace launchertest

@@ -6,6 +6,7 @@
 
 #include "engine/engine_state.h"
 #include "platform/stack_switch.h"
+#include "resident/launcher_help.h"
 #include "resident/tests/launcher_fixture.h"
 #include "runner/runner_startup.h"
 
@@ -102,6 +103,8 @@ TEST_F(RunnerTest, WhatItSaysWhenThereIsNothingToRun) {
     const Case cases[] = {
         {"no arguments: the usage", "", usage, 0},
         {"options only: the usage", "-a -d", usage, 0},
+        {"/?: the help", "/?", asDosText(runnerHelp), 0},
+        {"-? in front of the program: the help", "macros -? edit", asDosText(runnerHelp), 0},
         {"no program", "macros", "No program to run.\r\n", 1},
         {"no such program", "macros nosuch", "Could not run program [nosuch].\r\n", 1},
         {"a wildcard never runs", "macros ed*", "Could not run program [ed*].\r\n", 1},
@@ -133,6 +136,7 @@ TEST_F(RunnerTest, OptionsCountOnlyInFrontOfTheProgramName) {
     const Case cases[] = {
         {"between the file and the program", "macros -d edit", 1, 0, 0, ""},
         {"after the program: its own", "macros edit -d", 0, 0, 0, " -d"},
+        {"/? after the program is its own too", "macros edit /?", 0, 0, 0, " /?"},
         {"each removal brings the next into place", "-a -d -s macros edit", 1, 1, 1, ""},
         {"and the program's arguments stay as given", "/S macros /a edit -a x", 0, 1, 1, " -a x"},
     };

@@ -1,0 +1,4 @@
+// The usage text that "/?" shows for kvncfg.
+#pragma once
+
+extern const char configuratorHelp[];
