@@ -25,13 +25,15 @@ constexpr uint8_t foldedByte(char c) {
     return static_cast<uint8_t>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
 }
 
-// Folding first makes the hash the same under both comparisons, so one
-// index serves exact and case-insensitive lookups. 16-bit arithmetic: the
-// DOS build runs it without operand-size prefixes.
+// Setting bit 5 folds every letter, so a name hashes alike in any letter
+// case and one index serves exact and case-insensitive lookups (it merges
+// a few other bytes too, such as "@" with "`": they share a bucket and the
+// comparison tells them apart). One instruction a byte where a true fold
+// takes four, and 8-bit arithmetic throughout: this runs for every token.
 constexpr uint8_t nameBucket(const char* text, uint16_t length) {
-    uint16_t hash = length;
-    for (uint16_t i = 0; i < length; ++i) hash = static_cast<uint16_t>(hash * 31 + foldedByte(text[i]));
-    return static_cast<uint8_t>(hash);
+    uint8_t hash = static_cast<uint8_t>(length);
+    for (uint16_t i = 0; i < length; ++i) hash = static_cast<uint8_t>(hash * 3 + (text[i] | 0x20));
+    return hash;
 }
 
 constexpr uint8_t codeBucket(uint8_t scanCode, uint8_t character) {

@@ -1,6 +1,28 @@
 #include "convert/buffered_file.h"
 
+#include <string.h>
+
 #include "common/text.h"
+
+namespace {
+
+constexpr uint8_t endOfFileMark = 0x1A;
+
+// Makes the buffer hold unread bytes; false at the end of the file (or on
+// a read error, which ends it as well).
+bool refill(InputFile& file) {
+    if (file.ended) return false;
+    int32_t got = platform::readFile(file.handle, file.buffer, fileBufferBytes);
+    if (got <= 0) {
+        file.ended = true;
+        return false;
+    }
+    file.filled = static_cast<uint16_t>(got);
+    file.next = 0;
+    return true;
+}
+
+}  // namespace
 
 bool openInput(InputFile& file, const char* name) {
     file.handle = platform::openFile(name);
@@ -10,16 +32,7 @@ bool openInput(InputFile& file, const char* name) {
 }
 
 int readByte(InputFile& file) {
-    if (file.next == file.filled) {
-        if (file.ended) return -1;
-        int32_t got = platform::readFile(file.handle, file.buffer, fileBufferBytes);
-        if (got <= 0) {
-            file.ended = true;
-            return -1;
-        }
-        file.filled = static_cast<uint16_t>(got);
-        file.next = 0;
-    }
+    if (file.next == file.filled && !refill(file)) return -1;
     return file.buffer[file.next++];
 }
 
@@ -27,11 +40,68 @@ uint32_t readBytes(InputFile& file, void* target, uint32_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(target);
     uint32_t done = 0;
     while (done < count) {
-        int byte = readByte(file);
-        if (byte < 0) break;
-        bytes[done++] = static_cast<uint8_t>(byte);
+        if (file.next == file.filled && !refill(file)) break;
+        uint16_t piece = static_cast<uint16_t>(file.filled - file.next);
+        if (piece > count - done) piece = static_cast<uint16_t>(count - done);
+        memcpy(bytes + done, file.buffer + file.next, piece);
+        file.next = static_cast<uint16_t>(file.next + piece);
+        done += piece;
     }
     return done;
+}
+
+bool readWord(InputFile& file, uint16_t& word) {
+    if (file.filled - file.next >= 2) {
+        word = static_cast<uint16_t>(file.buffer[file.next] | (file.buffer[file.next + 1] << 8));
+        file.next = static_cast<uint16_t>(file.next + 2);
+        return true;
+    }
+    uint8_t bytes[2];
+    if (readBytes(file, bytes, 2) != 2) return false;
+    word = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    return true;
+}
+
+TextLine readTextLine(InputFile& file, char* line, uint16_t capacity, uint16_t& length) {
+    length = 0;
+    bool droppedReturn = false;  // a line of carriage returns alone is still a line
+    for (;;) {
+        if (file.next == file.filled && !refill(file))
+            return length > 0 || droppedReturn ? TextLine::Line : TextLine::EndOfText;
+        // The scan works on locals so that the compiler keeps them in
+        // registers; the file's position is written back once a block.
+        const uint8_t* bytes = file.buffer;
+        uint16_t at = file.next;
+        uint16_t end = file.filled;
+        uint16_t stored = length;
+        while (at < end) {
+            uint8_t byte = bytes[at++];
+            if (byte == '\n') {
+                file.next = at;
+                length = stored;
+                return TextLine::Line;
+            }
+            if (byte == '\r') {
+                droppedReturn = true;
+                continue;
+            }
+            if (byte == endOfFileMark) {
+                // Nothing behind the mark is read, even a later refill.
+                file.next = file.filled;
+                file.ended = true;
+                length = stored;
+                return stored > 0 || droppedReturn ? TextLine::Line : TextLine::EndOfText;
+            }
+            if (stored == capacity) {
+                file.next = at;
+                length = stored;
+                return TextLine::TooLong;
+            }
+            line[stored++] = static_cast<char>(byte);
+        }
+        file.next = at;
+        length = stored;
+    }
 }
 
 void closeInput(InputFile& file) {
@@ -57,13 +127,21 @@ bool flushOutput(OutputFile& file) {
 
 void writeBytes(OutputFile& file, const void* bytes, uint32_t count) {
     const uint8_t* source = static_cast<const uint8_t*>(bytes);
-    for (uint32_t i = 0; i < count; ++i) {
+    while (count > 0) {
         if (file.used == fileBufferBytes) flushOutput(file);
-        file.buffer[file.used++] = source[i];
+        uint16_t piece = static_cast<uint16_t>(fileBufferBytes - file.used);
+        if (piece > count) piece = static_cast<uint16_t>(count);
+        memcpy(file.buffer + file.used, source, piece);
+        file.used = static_cast<uint16_t>(file.used + piece);
+        source += piece;
+        count -= piece;
     }
 }
 
-void writeByte(OutputFile& file, uint8_t byte) { writeBytes(file, &byte, 1); }
+void writeByte(OutputFile& file, uint8_t byte) {
+    if (file.used == fileBufferBytes) flushOutput(file);
+    file.buffer[file.used++] = byte;
+}
 
 void writeString(OutputFile& file, const char* text) { writeBytes(file, text, textLength(text)); }
 

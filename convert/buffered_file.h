@@ -1,5 +1,6 @@
 // Buffered reading and writing over the platform's file calls, so that the
-// converters make one DOS call per block rather than per byte.
+// converters make one DOS call per block rather than per byte, and move
+// bytes a block at a time rather than through a call per byte.
 #pragma once
 #include <stdint.h>
 
@@ -20,6 +21,15 @@ bool openInput(InputFile& file, const char* name);
 int readByte(InputFile& file);
 // Reads up to count bytes; returns how many arrived.
 uint32_t readBytes(InputFile& file, void* target, uint32_t count);
+// A little-endian word; false when the file ends before its second byte.
+bool readWord(InputFile& file, uint16_t& word);
+
+enum class TextLine : uint8_t { Line, TooLong, EndOfText };
+// The next line of a DOS text file into line: carriage returns dropped, a
+// line feed ends the line (and is not stored), a Ctrl-Z byte ends the text.
+// TooLong when the line has more than capacity bytes; EndOfText when no
+// byte is left (a last line without its line feed is still a Line).
+TextLine readTextLine(InputFile& file, char* line, uint16_t capacity, uint16_t& length);
 void closeInput(InputFile& file);
 
 struct OutputFile {

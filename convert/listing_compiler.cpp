@@ -162,27 +162,9 @@ bool compileBodyLine() {
     return true;
 }
 
-enum class LineRead { Line, TooLong, EndOfText };
+using LineRead = TextLine;
 
-// A DOS text file: carriage returns dropped, a line feed ends a line, Ctrl-Z
-// ends the text.
-LineRead readLine() {
-    constexpr int endOfFileMark = 0x1A;
-    state.lineLength = 0;
-    bool any = false;
-    for (;;) {
-        int byte = readByte(state.text);
-        if (byte < 0 || byte == endOfFileMark) {
-            if (byte == endOfFileMark) state.text.ended = true, state.text.next = state.text.filled;
-            return any ? LineRead::Line : LineRead::EndOfText;
-        }
-        any = true;
-        if (byte == '\n') return LineRead::Line;
-        if (byte == '\r') continue;
-        if (state.lineLength == longestListingLine) return LineRead::TooLong;
-        state.line[state.lineLength++] = static_cast<char>(byte);
-    }
-}
+LineRead readLine() { return readTextLine(state.text, state.line, longestListingLine, state.lineLength); }
 
 // Compiles the whole text; false after an error (already reported).
 bool compileText() {

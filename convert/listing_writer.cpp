@@ -146,12 +146,7 @@ bool formItemText(const ListedEvent& event, char* item) {
     }
 }
 
-bool readWord(uint16_t& word) {
-    uint8_t bytes[2];
-    if (readBytes(state.macros, bytes, 2) != 2) return false;
-    word = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    return true;
-}
+bool readWord(uint16_t& word) { return ::readWord(state.macros, word); }
 
 enum class MacroOutcome { Listed, UnknownKey, FileEnded };
 

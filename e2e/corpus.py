@@ -3,10 +3,13 @@ corpus (samples/, tests/corpus/) and listings generated from a fixed seed,
 among them the largest store the engine can load.
 
     python3 e2e/corpus.py largest > BIG.TXT     # the 65,519-byte store
+    python3 e2e/corpus.py named > NAMED.TXT     # the same of named keys
 """
+import codecs
 import glob
 import os
 import random
+import re
 import sys
 
 # The engine loads at most this many store bytes (one 16-bit segment less a
@@ -15,6 +18,11 @@ LARGEST_STORE = 65519
 RECORD_BYTES = 5
 TERMINATOR_BYTES = 5
 MOST_WORDS_PER_MACRO = 16383
+# Scan codes above this are event kinds; 00FFh is the no-key event, which
+# lists as the character FFh.
+HIGHEST_KEY_SCAN_CODE = 0xF0
+NO_KEY_CODE = (0x00, 0xFF)
+DEFAULT_LINE_LIMIT = 65
 
 # Key tokens as a listing writes them; each gives one event word.
 NAMED_KEYS = [
@@ -95,9 +103,9 @@ def random_listing(seed, macros=6, tokens=120):
     return ("\n".join(lines) + "\n").encode("latin-1")
 
 
-def store_of_size(store_bytes):
-    """A listing whose store takes exactly store_bytes: macros of alternating
-    keys (no runs, so every key is one word), as large as a macro may be."""
+def _macro_sizes(store_bytes):
+    """The event words of each macro of a store of exactly store_bytes, as
+    large as a macro may be."""
     words_left = (store_bytes - TERMINATOR_BYTES)
     macros = []
     while words_left > 0:
@@ -106,13 +114,80 @@ def store_of_size(store_bytes):
         words_left -= RECORD_BYTES + 2 * words
     if words_left != 0:
         raise ValueError("no store of %d bytes: records are 5 + 2n bytes" % store_bytes)
+    return macros
+
+
+def store_of_size(store_bytes):
+    """A listing whose store takes exactly store_bytes: macros of alternating
+    keys (no runs, so every key is one word), as large as a macro may be."""
     lines = []
-    for number, words in enumerate(macros):
+    for number, words in enumerate(_macro_sizes(store_bytes)):
         lines.append("Macro:<Alt %d>" % (number + 1))
         body = "ab" * (words // 2) + "a" * (words % 2)
         lines += [body[i:i + 64] for i in range(0, len(body), 64)]
         lines.append("Endmacro")
     return ("\n".join(lines) + "\n").encode("latin-1")
+
+
+def key_name_rows(source_dir):
+    """(scan code, character, name bytes, section) of every row of the
+    key-name table, in table order, read from its source."""
+    rows, section = [], None
+    with open(os.path.join(source_dir, "common", "key_name_table.cpp"), encoding="latin-1") as f:
+        for line in f:
+            comment = re.match(r"\s*// (.*)", line)
+            if comment:
+                section = comment.group(1)
+            row = re.match(r'\s*\{0x([0-9A-Fa-f]{2}), 0x([0-9A-Fa-f]{2}), "(.*)"\},', line)
+            if row:
+                name = codecs.decode(row.group(3).encode("latin-1"), "unicode_escape").encode("latin-1")
+                rows.append((int(row.group(1), 16), int(row.group(2), 16), name, section))
+    return rows
+
+
+def recorded_key_names(source_dir):
+    """The bracketed names that a listing of recorded keys shows: every key
+    row in angle brackets that is the first row of its code (a later row of
+    the same code is never listed), from every section that has them."""
+    first_row = {}
+    names = []
+    for scan_code, character, name, section in key_name_rows(source_dir):
+        code = (scan_code, character)
+        if code in first_row:
+            continue
+        first_row[code] = name
+        if len(name) > 1 and name.startswith(b"<") and scan_code <= HIGHEST_KEY_SCAN_CODE and code != NO_KEY_CODE:
+            names.append(name)
+    return names
+
+
+def listed_body(items, line_limit=DEFAULT_LINE_LIMIT):
+    """Body lines as KVN2TXT wraps items: a line is written before an item
+    that would make it longer than the limit."""
+    lines, line = [], b""
+    for item in items:
+        if len(line) + len(item) > line_limit:
+            lines.append(line)
+            line = b""
+        line += item
+    return lines + [line]
+
+
+def named_key_store(source_dir, store_bytes=LARGEST_STORE):
+    """A listing as KVN2TXT writes a recording made only of named keys: the
+    bracketed names of every key section in turn (no two alike side by side,
+    so every key is one word), in macros as large as a macro may be, filling
+    a store of exactly store_bytes. KVN2TXT lists its macro file back to the
+    same bytes."""
+    names = recorded_key_names(source_dir)
+    text, used = b"", 0
+    for number, words in enumerate(_macro_sizes(store_bytes)):
+        items = [names[(used + i) % len(names)] for i in range(words)]
+        used += words
+        text += b"Macro:<Alt %d>\n" % (number + 1)
+        text += b"".join(line + b"\n" for line in listed_body(items))
+        text += b"Endmacro\n\n"
+    return text + b"\n"
 
 
 def largest_store():
@@ -123,7 +198,9 @@ def largest_store():
 if __name__ == "__main__":
     if sys.argv[1:] == ["largest"]:
         sys.stdout.buffer.write(largest_store())
+    elif sys.argv[1:] == ["named"]:
+        sys.stdout.buffer.write(named_key_store(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
     elif len(sys.argv) == 3 and sys.argv[1] == "random":
         sys.stdout.buffer.write(random_listing(int(sys.argv[2])))
     else:
-        sys.exit("usage: corpus.py largest | random SEED")
+        sys.exit("usage: corpus.py largest | named | random SEED")
