@@ -3,12 +3,14 @@
 # objects are built with custom commands, one per source.
 #
 #   keyvane_dos_program(NAME SOURCES file... STACK bytes [OUTPUT_DIRECTORY dir]
-#                       [WHOLE_PROGRAM])
+#                       [WHOLE_PROGRAM] [FORCE_CPU 86|286])
 #       builds dir/NAME.EXE (default dir: build/dos) from the sources and
 #       the DOS runtime; the target is dos_<name in lower case>.
 #       WHOLE_PROGRAM optimises across files (link-time optimisation, no
 #       frame pointer): for programs that stay resident, where every byte
-#       counts.
+#       counts. FORCE_CPU (test builds only) makes the start-up's CPU check
+#       read the flags as an 8086 or a 286 would, so that the refusal can be
+#       seen on a 386.
 #   keyvane_dos_compile_check(TARGET FOLDERS folder...)
 #       compiles every .cpp under the folders (host tests in tests/ folders
 #       and *_test.cpp aside) with the DOS flags and checks that no object
@@ -103,7 +105,7 @@ set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
 )
 
 function(keyvane_dos_program NAME)
-  cmake_parse_arguments(ARG "WHOLE_PROGRAM" "STACK;OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_PROGRAM" "STACK;OUTPUT_DIRECTORY;FORCE_CPU" "SOURCES" ${ARGN})
   if(NOT ARG_STACK)
     message(FATAL_ERROR "keyvane_dos_program(${NAME}): give the stack size in bytes (STACK n)")
   endif()
@@ -115,6 +117,9 @@ function(keyvane_dos_program NAME)
   set(KEYVANE_DOS_EXTRA_FLAGS)
   if(ARG_WHOLE_PROGRAM)
     set(KEYVANE_DOS_EXTRA_FLAGS ${KEYVANE_DOS_WHOLE_PROGRAM_FLAGS})
+  endif()
+  if(ARG_FORCE_CPU)
+    list(APPEND KEYVANE_DOS_EXTRA_FLAGS -DKEYVANE_DOS_FORCE_CPU=${ARG_FORCE_CPU})
   endif()
   keyvane_dos_compile(objects ${work}/obj ${KEYVANE_DOS_RUNTIME_SOURCES} ${ARG_SOURCES})
 

@@ -67,6 +67,29 @@ class RuntimeTests(harness.DosBoxTestCase):
                     self.assertEqual(dos.exit_status("EXIT%d.RC" % code), min(code, 1))
 
 
+class CpuCheckTests(harness.DosBoxTestCase):
+    """Every program checks the CPU before its first 386 instruction. The
+    test builds read the flags as an older CPU would; the real builds run."""
+
+    def test_an_older_cpu_gets_the_message_and_exit_code_1(self):
+        with self.dosbox() as dos:
+            dos.copy_programs("RES86", "RUN286", "PROBE")
+            for name in ("RES86", "RUN286"):
+                # Exactly 1: ERRORLEVEL n holds for every code of n and above.
+                dos.batch(name + " X.KVN PROBE > %s.OUT" % name,
+                          "IF ERRORLEVEL 2 GOTO %sHI" % name, "IF ERRORLEVEL 1 GOTO %sONE" % name,
+                          "ECHO 0> %s.RC" % name, "GOTO %sEND" % name,
+                          ":%sHI" % name, "ECHO 2> %s.RC" % name, "GOTO %sEND" % name,
+                          ":%sONE" % name, "ECHO 1> %s.RC" % name, ":%sEND" % name)
+            dos.run_program("PROBE EXIT 0", status="AFTER.RC")
+            dos.run()
+            for name in ("RES86", "RUN286"):
+                with self.subTest(name):
+                    self.assertEqual(dos.read_file(name + ".OUT"), b"This program needs a 386 or later.\r\n")
+                    self.assertEqual(dos.exit_status(name + ".RC"), 1)
+            self.assertEqual(dos.exit_status("AFTER.RC"), 0)
+
+
 class KeystrokeTests(harness.DosBoxTestCase):
     """The harness's keys reach a DOS program as the BIOS key words a user's
     keys would give (scan code high, character low)."""

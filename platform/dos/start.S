@@ -27,6 +27,46 @@ layoutRecord:
         .word   __stack_top
 
 begin:
+        // Everything below is 386 code: find out first, with instructions an
+        // 8086 runs, whether the CPU is one. FLAGS bits 12-15 always read as
+        // set on an 8086, 8088 or 80186, and always as clear on a 286 in
+        // real mode; only a 386 or later keeps what was written there.
+        pushfw
+        popw    %bx                     // the flags as DOS left them
+        movw    %bx, %ax
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+#if KEYVANE_DOS_FORCE_CPU == 86
+        orw     $0xF000, %ax            // test build: read as an 8086 would
+#endif
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      oldCpu
+        movw    %bx, %ax
+        orw     $0xF000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+#if KEYVANE_DOS_FORCE_CPU == 286
+        andw    $0x0FFF, %ax            // test build: read as a 286 would
+#endif
+        pushw   %bx                     // NT and IOPL back as they were
+        popfw
+        testw   $0xF000, %ax
+        jnz     cpuChecked
+
+oldCpu:
+        movw    $oldCpuMessage, %dx     // DS is our segment
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C01, %ax            // exit code 1
+        int     $0x21
+
+cpuChecked:
         // Stack inside our own block before the block is shrunk (a .COM-like
         // start may leave SP at FFFEh, beyond the end). -m16 code addresses
         // the stack through ESP, so its upper half must be clear too.
@@ -58,6 +98,9 @@ begin:
         calll   dosStart                // 32-bit call: -m16 functions end with retl
 1:      hlt                             // not reached
         jmp     1b
+
+oldCpuMessage:
+        .ascii  "This program needs a 386 or later.\r\n$"
 
         // No executable stack wanted; says so to ld, which warns otherwise.
         .section .note.GNU-stack, "", @progbits
