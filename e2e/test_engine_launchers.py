@@ -77,6 +77,17 @@ class RunnerTests(harness.DosBoxTestCase):
                 self.assertEqual(len({during[n][0] for n in hooked}), 1, "all entries lie in KVNRUN")
                 self.assertIn("KVNTEST=copied", dos.read_file("ENV.TXT").decode("latin-1").split("\r\n"))
 
+    def test_child_gets_the_rest_of_the_tail_as_typed_and_fcbs_parsed_from_it(self):
+        dos = self.session()
+        dos.copy_programs("PROBE")
+        dos.run_program('KVNRUN -d M PROBE TAIL  *.TXT "two  words" A:X', output="TAIL.OUT", status="TAIL.RC")
+        dos.run()
+        self.assertEqual(dos.read_file("TAIL.OUT").decode("latin-1").split("\r\n"),
+                         ['tail [ TAIL  *.TXT "two  words" A:X]',
+                          "fcb1 0 [TAIL       ]",
+                          "fcb2 0 [????????TXT]", ""])
+        self.assertEqual(dos.exit_status("TAIL.RC"), 0)
+
     def test_messages_leave_the_vectors_as_they_were(self):
         cases = [
             ("KVNRUN", 0, b"Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\r\n"),

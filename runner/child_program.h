@@ -1,6 +1,7 @@
 // Running kvnrun's program: found along PATH, started with INT 21h 4B00h
-// with its arguments as the command tail and a copy of our environment,
-// waited for, its exit code read with 4Dh.
+// with the rest of our own command tail as its tail, its two FCBs parsed
+// from that tail, and a copy of the environment; waited for, its exit code
+// read with 4Dh.
 #pragma once
 #include <stdint.h>
 
@@ -16,7 +17,13 @@ struct __attribute__((packed)) ExecParameterBlock {
 };
 static_assert(sizeof(ExecParameterBlock) == 14, "DOS reads a 14-byte parameter block");
 
-// Runs name with the count arguments, each handed over behind one blank.
-// False when it could not be started: not found, a wildcard name, a tail
-// longer than DOS holds, or DOS refused to load it. exitCode: the child's.
-bool runChildProgram(const char* name, int count, char* const* arguments, uint8_t& exitCode);
+// Keeps our own command tail as DOS gave it (PSP:80h, which is also the
+// default transfer area), before anything could overwrite it.
+void keepOwnCommandTail();
+
+// Runs name, whose word in our own tail follows wordsBefore others (the
+// macro file and the options taken), handing it everything behind its name
+// byte for byte, quotes and blanks as typed. False when it could not be
+// started: not found, a wildcard name, or DOS refused to load it.
+// exitCode: the child's.
+bool runChildProgram(const char* name, uint16_t wordsBefore, uint8_t& exitCode);

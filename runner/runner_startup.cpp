@@ -21,13 +21,15 @@ constexpr uint16_t programCallRoom = 192;
 
 const char usageMessage[] = "Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\n";
 
-bool runProgram(int argc, char** argv) {
+// optionsTaken: the options that stood in front of the program's name.
+bool runProgram(int argc, char** argv, int optionsTaken) {
     if (argc < 3) {
         printString("No program to run.\n");
         return false;
     }
     uint8_t exitCode = 0;
-    if (runChildProgram(argv[2], argc - 3, argv + 3, exitCode)) return true;
+    // In our own tail the program's name follows the options and the macro file.
+    if (runChildProgram(argv[2], static_cast<uint16_t>(optionsTaken + 1), exitCode)) return true;
     printString("Could not run program [");
     printString(argv[2]);
     printString("].\n");
@@ -37,7 +39,9 @@ bool runProgram(int argc, char** argv) {
 }  // namespace
 
 int runnerMain(int argc, char** argv) {
+    keepOwnCommandTail();
     LauncherOptions options;
+    int argumentsGiven = argc;
     takeOptions(argc, argv, optionPositions, options);
     if (options.help) {
         printString(runnerHelp);
@@ -53,7 +57,7 @@ int runnerMain(int argc, char** argv) {
     platform::FarPointer stack = platform::currentStack();
     stack.offset = static_cast<uint16_t>(stack.offset - programCallRoom);
     installEngine(stack);
-    bool ran = runProgram(argc, argv);
+    bool ran = runProgram(argc, argv, argumentsGiven - argc);
     unhookEngineVectors();
     return ran ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 //   PROBE MACHINE            software interrupts, vectors, ports, idle wait
 //   PROBE KEYS               writes KEYS.RDY, then the BIOS key word of every
 //                            key typed (INT 16h 10h) until Esc, one per line
+//   PROBE TAIL any words     prints its command tail as DOS gave it and its
+//                            two FCBs' drive, name and extension
 //   PROBE EXIT n             ends with exit code n
 #include "platform/console.h"
 #include "platform/file_io.h"
@@ -254,6 +256,30 @@ int echoKeys() {
     }
 }
 
+// The PSP is our own segment: the tail at 80h, the FCBs at 5Ch and 6Ch.
+int printTail() {
+    using platform::readFarByte;
+    const uint16_t psp = platform::dataSegment();
+    char text[160];
+    int length = readFarByte(psp, 0x80);
+    int at = 0;
+    for (const char* before = "tail ["; *before != 0;) text[at++] = *before++;
+    for (int i = 0; i < length && i < 127; ++i) text[at++] = static_cast<char>(readFarByte(psp, static_cast<uint16_t>(0x81 + i)));
+    text[at++] = ']';
+    text[at++] = '\n';
+    text[at] = 0;
+    print(text);
+    for (int which = 0; which < 2; ++which) {
+        const uint16_t fcb = which == 0 ? 0x5C : 0x6C;
+        char line[] = "fcbN D [NNNNNNNNEEE]\n";
+        line[3] = static_cast<char>('1' + which);
+        line[5] = static_cast<char>('0' + readFarByte(psp, fcb) % 10);
+        for (int i = 0; i < 11; ++i) line[8 + i] = static_cast<char>(readFarByte(psp, static_cast<uint16_t>(fcb + 1 + i)));
+        print(line);
+    }
+    return 0;
+}
+
 int parseNumber(const char* text) {
     int value = 0;
     while (*text >= '0' && *text <= '9') value = value * 10 + (*text++ - '0');
@@ -269,7 +295,8 @@ int programMain(int argc, char** argv) {
     if (argc >= 2 && sameText(argv[1], "MEMORY")) return exerciseStartUp();
     if (argc >= 2 && sameText(argv[1], "MACHINE")) return exerciseMachine();
     if (argc >= 2 && sameText(argv[1], "KEYS")) return echoKeys();
+    if (argc >= 2 && sameText(argv[1], "TAIL")) return printTail();
     if (argc >= 3 && sameText(argv[1], "EXIT")) return parseNumber(argv[2]);
-    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|MACHINE|KEYS|EXIT n\n");
+    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|MACHINE|KEYS|TAIL|EXIT n\n");
     return 1;
 }

@@ -66,7 +66,8 @@ constexpr uint16_t fcbBytes = 16;
 
 // An EXEC request as callExec lays it out: the program's name at its
 // start, then the tail (count, 126 characters, CR), the parameter block and
-// two blank FCBs at these distances from the name.
+// the two FCBs parsed from the tail, as a shell fills them, at these
+// distances from the name.
 constexpr uint16_t requestTail = 0x80;
 constexpr uint16_t requestParameters = 0x100;
 constexpr uint16_t requestFcbs = 0x110;
@@ -454,9 +455,8 @@ Registers SimulatedDos::callExec(uint16_t segment, uint16_t offset, const std::s
         pc_.writeByte(segment, static_cast<uint16_t>(tailOffset + 1 + index), static_cast<uint8_t>(tail[index]));
     }
     pc_.writeByte(segment, static_cast<uint16_t>(tailOffset + 1 + tail.size()), carriageReturn);
-    for (uint16_t index = 0; index < 2 * psp::fcbBytes; ++index) {
-        pc_.writeByte(segment, static_cast<uint16_t>(fcbOffset + index), index % psp::fcbBytes == 0 ? 0 : ' ');
-    }
+    for (uint16_t index = 0; index < 2 * psp::fcbBytes; ++index) pc_.writeByte(segment, static_cast<uint16_t>(fcbOffset + index), 0);
+    parseShellFcbs(segment, tailOffset, segment, fcbOffset, static_cast<uint16_t>(fcbOffset + psp::fcbBytes));
     const uint16_t parameterWords[parameterBlockWords] = {
         0, tailOffset, segment, fcbOffset, segment, static_cast<uint16_t>(fcbOffset + psp::fcbBytes), segment};
     for (uint16_t index = 0; index < parameterBlockWords; ++index) {

@@ -180,6 +180,7 @@ void SimulatedDos::dispatchFunction(uint8_t function, Registers& r) {
     case 0x19: r.ax = makeWord(highByte(r.ax), currentDriveIndex); break;
     case 0x1A: dta_ = {r.dx, r.ds}; break;
     case 0x25: pc_.setVector(lowByte(r.ax), {r.dx, r.ds}); break;
+    case 0x29: parseFileName(r); break;
     case 0x2F: r.es = dta_.segment; r.bx = dta_.offset; break;
     case 0x30: r.ax = dosVersion; r.bx = dosOem; r.cx = 0; break;
     case 0x31: terminate(ProgramEnd::StayedResident, lowByte(r.ax), r.dx);

@@ -314,6 +314,15 @@ private:
     void restoreProcess(const ProcessState& state);
     void resetProcesses();
 
+    // FCBs (dos_fcb.cpp).
+    void parseFileName(Registers& r);
+    uint16_t parseFcbField(const Registers& r, uint16_t at, uint16_t field, uint16_t width, bool keep,
+                           bool& wildcards);
+    // The first two names of the tail (length byte, text, CR) into two FCBs,
+    // as a shell does before it runs a program.
+    void parseShellFcbs(uint16_t tailSegment, uint16_t tailOffset, uint16_t fcbSegment, uint16_t firstFcbOffset,
+                        uint16_t secondFcbOffset);
+
     // The prompt (dos_prompt.cpp).
     bool runCommand(const std::string& line, uint16_t scratchSegment);
     void writeViaDos(const std::string& text, uint16_t scratchSegment);

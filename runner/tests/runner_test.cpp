@@ -153,6 +153,44 @@ TEST_F(RunnerTest, OptionsCountOnlyInFrontOfTheProgramName) {
     }
 }
 
+// The program gets the rest of kvnrun's own tail behind its name as typed,
+// and its FCBs filled from that tail as a shell fills them (INT 21h 29h),
+// not kvnrun's own (which hold the macro file and the program's name).
+TEST_F(RunnerTest, TheProgramGetsItsTailAsTypedAndFcbsParsedFromIt) {
+    const std::string blankFcb = std::string(1, '\0') + std::string(11, ' ');
+    const struct {
+        const char* arguments;
+        std::string tail;
+        std::string firstFcb, secondFcb;
+    } cases[] = {
+        {"macros find \"two words\" x.txt", " \"two words\" x.txt", blankFcb, blankFcb},
+        {"-d macros copy a:one.txt   two.*  ", " a:one.txt   two.*  ", std::string("\x01ONE     TXT"),
+         std::string(1, '\0') + "TWO     ???"},
+        {"macros \"ed\"it\t/x  \"a  b", "\t/x  \"a  b", blankFcb, blankFcb},
+        {"macros edit", "", blankFcb, blankFcb},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        SetUp();
+        std::string first, second;
+        for (const char* path : {"C:\\FIND.COM", "C:\\COPY.COM", "C:\\EDIT.COM"}) {
+            dos->installProgram(path, [&](const host::ProgramContext& context) {
+                ranTail = context.commandTail;
+                for (uint16_t i = 0; i < 12; ++i) {
+                    first += static_cast<char>(pc.readByte(context.psp, static_cast<uint16_t>(0x5C + i)));
+                    second += static_cast<char>(pc.readByte(context.psp, static_cast<uint16_t>(0x6C + i)));
+                }
+                return 0;
+            });
+        }
+        host::ProgramResult result = runRunner(c.arguments);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(ranTail, c.tail);
+        EXPECT_EQ(first, c.firstFcb);
+        EXPECT_EQ(second, c.secondFcb);
+    }
+}
+
 TEST_F(RunnerTest, EveryVectorIsHookedWhileTheProgramRunsAndPutBackAfter) {
     for (bool feed : {false, true}) {
         SCOPED_TRACE(feed ? "-F" : "no options");
