@@ -89,4 +89,11 @@ extern platform::FarPointer engineStack;
 // The launchers never need it (statics start that way); tests do.
 void resetEngineState();
 
+// The BIOS's print-screen status: 0 after a good print, FFh after a failed
+// one, 1 only while a print runs.
+constexpr uint8_t printScreenRunning = 1;
+inline bool printScreenUnderWay() {
+    return platform::readFarByte(printScreenSegment, printScreenStatusOffset) == printScreenRunning;
+}
+
 inline uint8_t biosShiftFlags() { return platform::readFarByte(biosDataSegment, shiftFlagsOffset); }

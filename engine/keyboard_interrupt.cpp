@@ -120,6 +120,10 @@ bool takeEnteredKey(uint8_t character, uint8_t scanCode) {
 void handleKeyboardInterrupt(platform::Registers& registers) {
     platform::disableInterrupts();
     ++keyboardNesting;
+    // Raised before the chain: the BIOS enables interrupts inside its own
+    // handler, and a tick there must not open the popup with the keyboard's
+    // interrupt still in service.
+    ++busyCount;
     uint16_t tailBefore = platform::readFarWord(biosDataSegment, keyboardTailOffset);
 
     platform::Registers chained = registers;
@@ -131,13 +135,11 @@ void handleKeyboardInterrupt(platform::Registers& registers) {
     uint8_t character = platform::readFarByte(biosDataSegment, tailBefore);
     uint8_t scanCode = platform::readFarByte(biosDataSegment, static_cast<uint16_t>(tailBefore + 1));
     currentShift = biosShiftFlags() & heldShiftBits;
-    ++busyCount;
 
     // Nested entries, the popup's own keys, releases, shift keys, keys the
-    // BIOS dropped from a full buffer and keys during a print screen are
-    // left alone.
-    bool ownKey = keyboardNesting == 1 && !popupActive && tailAfter != tailBefore &&
-                  platform::readFarByte(printScreenSegment, printScreenStatusOffset) == 0;
+    // BIOS dropped from a full buffer and keys while a print screen runs
+    // are left alone. A print that ended, well or failed, holds nothing back.
+    bool ownKey = keyboardNesting == 1 && !popupActive && tailAfter != tailBefore && !printScreenUnderWay();
     if (ownKey && takeEnteredKey(character, scanCode))
         platform::writeFarWord(biosDataSegment, keyboardTailOffset, tailBefore);
 

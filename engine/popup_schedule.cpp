@@ -1,20 +1,30 @@
 #include "engine/popup_schedule.h"
 
 #include "engine/engine_state.h"
+#include "engine/interrupt_controller.h"
 #include "engine/popup_menu.h"
 #include "engine/screen_output.h"
 #include "platform/stack_switch.h"
 
 namespace {
 
-constexpr uint16_t interruptControllerPort = 0x20;
-constexpr uint8_t endOfInterrupt = 0x20;
 // What the InDOS byte holds while DOS waits for console input and issues
-// the idle call.
+// the idle call: DOS may be entered again there, but not deeper inside.
 constexpr uint8_t inDosAtIdle = 1;
 
 uint8_t inDosByte() { return platform::readFarByte(inDosFlag.segment, inDosFlag.offset); }
-void setInDosByte(uint8_t value) { platform::writeFarByte(inDosFlag.segment, inDosFlag.offset, value); }
+
+// DOS 3.1 and later, and FreeDOS, keep the critical-error flag in the byte
+// before InDOS. It is set while DOS's INT 24h handler runs, where InDOS
+// itself reads 0: DOS must not be entered then.
+bool criticalErrorUnderWay() {
+    return platform::readFarByte(inDosFlag.segment, static_cast<uint16_t>(inDosFlag.offset - 1)) != 0;
+}
+
+// DOS is no deeper than deepestInDos and not in a critical error. The
+// InDOS byte belongs to DOS (and to every other resident program that
+// looks at it): it is read, never written.
+bool dosAllows(uint8_t deepestInDos) { return inDosByte() <= deepestInDos && !criticalErrorUnderWay(); }
 
 void popupOnEngineStack() {
     platform::enableInterrupts();
@@ -26,13 +36,13 @@ void popupOnEngineStack() {
 }
 
 void checkPopupAtIdle() {
-    // DOS issues the idle call from its console wait, where it may be
-    // entered again: InDOS is 1 there, and is not looked at.
-    if (popupActive || !popupRequest || busyCount != 0) return;
+    // Some resident program may issue the idle call from inside its own
+    // hardware interrupt: the popup waits for keys and ticks, which would
+    // never come.
+    if (popupActive || !popupRequest || busyCount != 0 || !dosAllows(inDosAtIdle) || !noInterruptInService())
+        return;
     popupRequest = 0;
-    setInDosByte(0);
     runPopup();
-    setInDosByte(inDosAtIdle);
 }
 
 }  // namespace
@@ -49,10 +59,14 @@ void runPopup() {
 }
 
 void checkPopupAtTick() {
-    if (popupActive || !popupRequest || inDosByte() != 0 || busyCount != 0) return;
+    // A tick that came inside another device's handler (an AT BIOS's INT
+    // 09h enables interrupts before its end-of-interrupt; so do mouse,
+    // network and disk handlers) leaves that device in service: no key
+    // or further interrupt of it would reach the popup.
+    if (popupActive || !popupRequest || busyCount != 0 || !dosAllows(0) || !onlyTimerInService()) return;
     // The popup waits for keys with the timer interrupt still in service:
     // the controller must hear the end of it now, or no tick or key comes.
-    platform::writePort(interruptControllerPort, endOfInterrupt);
+    acknowledgeTimer();
     popupRequest = 0;
     runPopup();
 }

@@ -118,6 +118,60 @@ TEST_F(KeyboardInterruptTest, NestedEntriesAndKeysDuringAPrintScreenOrThePopupOn
     }
 }
 
+TEST_F(KeyboardInterruptTest, OnlyAPrintScreenUnderWayHoldsTheKeysBack) {
+    const struct {
+        const char* name;
+        uint8_t status;  // at 0050:0000
+        bool handled;
+    } cases[] = {
+        {"last print ended well", 0x00, true},
+        {"print running", 0x01, false},
+        {"last print failed", 0xFF, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install({{f1Key, 0, keyWords("go")}});
+        pc.writeByte(0x50, 0, c.status);
+        pc.tapKey(Key::F1);
+        pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+        pc.run();
+        EXPECT_EQ(engineMode, c.handled ? EngineMode::Starting : EngineMode::Idle);
+        EXPECT_EQ(popupRequest, c.handled ? 1 : 0);
+        const std::vector<uint16_t> leftForTheProgram = {f1Key, altM};
+        EXPECT_EQ(pc.bufferedKeys(), c.handled ? std::vector<uint16_t>() : leftForTheProgram);
+    }
+}
+
+TEST_F(KeyboardInterruptTest, AfterAFailedPrintScreenMacroKeysAndTheMenuKeyStillWork) {
+    const uint16_t f2Key = 0x3C00;
+    const struct {
+        const char* name;
+        Press print;
+    } cases[] = {
+        {"Shift+Print Screen", {Key::PrintScreen, {Key::LeftShift}}},
+        {"a macro's print screen", {Key::F2, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pc.setPrinterFailing(true);  // no printer: the BIOS leaves FFh
+        install({{f1Key, 0, keyWords("go")}, {f2Key, 0, {printScreenEvent()}}});
+        pc.tapKey(c.print.key, c.print.held);
+        runTicks(3);
+        ASSERT_EQ(pc.printScreenCount(), 1);
+        ASSERT_EQ(pc.readByte(0x50, 0), 0xFF);
+        ASSERT_EQ(engineMode, EngineMode::Idle);
+
+        pc.tapKey(Key::F1);
+        EXPECT_EQ(readKeys(2), keyWords("go"));
+        pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+        pc.run();
+        EXPECT_EQ(popupRequest, 1);
+        EXPECT_TRUE(pc.bufferedKeys().empty());
+    }
+}
+
 TEST_F(KeyboardInterruptTest, KeyDroppedFromAFullBufferIsLeftAlone) {
     install({{f1Key, 0, keyWords("f")}});
     pc.type("abcdefghijklmno");  // 15 keys fill the buffer

@@ -108,12 +108,151 @@ TEST_F(PopupScheduleTest, AtTheDosPromptThePopupComesFromTheIdleCall) {
     EXPECT_EQ(line, "dir");
     EXPECT_EQ(popupsOpened(), 1);
     EXPECT_EQ(engineMode, EngineMode::Paused);
-    // DOS may be entered from the popup: InDOS reads 0 inside it, and 1
-    // again once the idle call returns into DOS's console wait.
+    // DOS's own InDOS byte is left as DOS keeps it in its console wait.
     ASSERT_FALSE(inDosInPopup.empty());
-    EXPECT_EQ(inDosInPopup.front(), 0);
+    EXPECT_EQ(inDosInPopup.front(), 1);
     EXPECT_EQ(pc.programEoiCount(), 0);
     EXPECT_EQ(topRow(), before);
+}
+
+TEST_F(PopupScheduleTest, EachMomentOpensOnlyAsDeepInsideDosAsItMay) {
+    enum class Moment { Tick, IdleCall };
+    struct Case {
+        const char* name;
+        Moment moment;
+        uint8_t inDos;
+        uint8_t criticalError;  // the byte before InDOS
+        bool opens;
+    };
+    const Case cases[] = {
+        {"tick, DOS quiet", Moment::Tick, 0, 0, true},
+        {"tick inside a DOS call", Moment::Tick, 1, 0, false},
+        {"tick during a critical error", Moment::Tick, 0, 1, false},
+        {"idle call from a program, DOS quiet", Moment::IdleCall, 0, 0, true},
+        {"idle call from DOS's console wait", Moment::IdleCall, 1, 0, true},
+        {"idle call from deeper inside DOS", Moment::IdleCall, 2, 0, false},
+        {"idle call during a critical error", Moment::IdleCall, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install({});
+        setInDos(c.inDos);
+        pc.writeByte(inDosSegment, inDosOffset - 1, c.criticalError);
+        popupRequest = 1;
+        pc.wait(1);
+        pc.type("\x1b");  // closes the menu if it opens
+        if (c.moment == Moment::Tick) {
+            pc.run();
+        } else {
+            platform::Registers idle = {};
+            platform::callInterrupt(0x28, idle);
+        }
+        EXPECT_EQ(popupsOpened(), c.opens ? 1 : 0);
+        EXPECT_EQ(popupRequest, c.opens ? 0 : 1);
+        EXPECT_EQ(inDos(), c.inDos) << "InDOS is DOS's own: never written";
+    }
+}
+
+TEST_F(PopupScheduleTest, APopupFromAProgramsIdleCallLeavesTheTickPathWorking) {
+    // A program that idles with INT 28h while DOS is quiet (InDOS 0).
+    install({});
+    pressMenuHotKey(pc);
+    pc.run();
+    pc.wait(1);
+    pc.type("\x1b");
+    platform::Registers idle = {};
+    platform::callInterrupt(0x28, idle);
+    ASSERT_EQ(popupsOpened(), 1);
+    EXPECT_EQ(inDos(), 0);
+
+    pressMenuHotKey(pc);
+    pc.wait(2);
+    pc.type("\x1b");
+    runTicks(0);
+    EXPECT_EQ(popupsOpened(), 2) << "the next request opens at a tick again";
+}
+
+// Whether the popup was open at the end of a device's handler, and so
+// inside it with that device's interrupt still in service.
+struct DeviceInterrupt {
+    const char* name;
+    uint8_t line;
+};
+
+TEST_F(PopupScheduleTest, NoPopupWhileAnotherDevicesInterruptIsInService) {
+    const DeviceInterrupt devices[] = {{"network card, IRQ 5", 5}, {"mouse, IRQ 12 on the slave", 12}};
+    for (const DeviceInterrupt& device : devices) {
+        SCOPED_TRACE(device.name);
+        SetUp();
+        install({});
+        int popupsInside = -1;
+        // A handler that enables interrupts before its end-of-interrupt, as
+        // mouse, network and disk handlers do; a tick comes in meanwhile.
+        const uint8_t vectorNumber = device.line >= 8 ? static_cast<uint8_t>(0x70 + device.line - 8)
+                                                      : static_cast<uint8_t>(0x08 + device.line);
+        pc.setVector(vectorNumber, pc.addNativeHandler([&](platform::Registers&) {
+            pc.setInterruptFlag(true);
+            pc.passTicks(1);
+            popupsInside = popupsOpened();
+            pc.setInterruptFlag(false);
+            if (device.line >= 8) pc.writePort(0xA0, 0x20);
+            pc.writePort(0x20, 0x20);
+        }));
+        pressMenuHotKey(pc);
+        pc.run();
+        pc.raiseDeviceInterrupt(device.line);
+        EXPECT_EQ(popupsInside, 0);
+        EXPECT_EQ(pc.interruptsInService(), 0);
+        pc.wait(1);
+        pc.type("\x1b");
+        runTicks(0);
+        EXPECT_EQ(popupsOpened(), 1) << "the first tick outside the handler opens it";
+        EXPECT_TRUE(pc.bufferedKeys().empty());
+    }
+}
+
+TEST_F(PopupScheduleTest, ATickInsideTheKeyboardInterruptNeverOpensThePopup) {
+    const struct {
+        const char* name;
+        bool earlyEoi;  // a keyboard handler chained to acknowledges at once
+    } cases[] = {
+        {"BIOS acknowledging last", false},
+        {"a handler before the BIOS acknowledging first", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pc.setTicksInsideKeyboardBios(true);
+        if (c.earlyEoi) {
+            const platform::FarPointer bios = pc.vector(0x09);
+            pc.setVector(0x09, pc.addNativeHandler([&pc = pc, bios](platform::Registers& r) {
+                pc.writePort(0x20, 0x20);
+                platform::Registers chained = r;
+                pc.callVector(bios, chained);
+            }));
+        }
+        snapshotTicksInPopup();
+        install({});
+        uint16_t inServiceAtOpen = 0xFFFF;
+        uint16_t keyboardNestingAtOpen = 0xFFFF;
+        onTick([&](uint32_t) {
+            if (!popupActive || inServiceAtOpen != 0xFFFF) return;
+            inServiceAtOpen = pc.interruptsInService();
+            keyboardNestingAtOpen = keyboardNesting;
+        });
+        // The tick after the hot key lands inside the keyboard interrupt of
+        // its last release; the popup opens at the next one.
+        pressMenuHotKey(pc);
+        pc.wait(3);
+        pc.type("\x1b");
+        runTicks(0);
+        EXPECT_EQ(popupsOpened(), 1);
+        EXPECT_EQ(inServiceAtOpen, 0x0001) << "only the tick inside the popup is in service";
+        EXPECT_EQ(keyboardNestingAtOpen, 0) << "not inside the engine's own keyboard interrupt";
+        EXPECT_TRUE(pc.bufferedKeys().empty()) << "Esc reached the menu";
+        EXPECT_EQ(pc.interruptsInService(), 0);
+    }
 }
 
 TEST_F(PopupScheduleTest, IdleCallLeavesARequestAloneWhileTheDiskIsBusy) {

@@ -1,6 +1,7 @@
 // The BIOS keyboard interrupt (INT 09h): reads the scan code from port 60h,
 // keeps the shift flags and lock toggles, and stores the key word in the
-// buffer at 0040:001E, as an enhanced keyboard BIOS does.
+// buffer at 0040:001E, as an enhanced keyboard BIOS does; it acknowledges
+// the controller at its end, and may let a tick in before that.
 #include "platform/host/bios_data_area.h"
 #include "platform/host/key_words.h"
 #include "platform/host/simulated_pc.h"
@@ -57,6 +58,9 @@ void SimulatedPc::processScanCode(uint8_t code) {
         writeByte(bda::segment, bda::keyboardStatus3, status3);
         writeByte(bda::segment, bda::shiftFlags, flags);
         writeByte(bda::segment, bda::shiftFlags2, held);
+        // Like an AT BIOS, it may work with interrupts enabled and send the
+        // end-of-interrupt last: a tick due now comes in before it.
+        letScriptedTickIn();
         sendEndOfInterrupt(nonSpecificEoi);
     };
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t printing = 1;
 constexpr uint8_t printDone = 0;
+constexpr uint8_t printFailed = 0xFF;
 constexpr uint8_t unsupportedFunction = 0x86;
 
 }  // namespace
@@ -20,7 +21,7 @@ void SimulatedPc::printScreenService(Registers&) {
     writeByte(bda::printScreenSegment, 0, printing);
     ++printScreenCount_;
     passTicks(printScreenTicks_);
-    writeByte(bda::printScreenSegment, 0, printDone);
+    writeByte(bda::printScreenSegment, 0, printerFailing_ ? printFailed : printDone);
 }
 
 void SimulatedPc::diskService(Registers& registers) {

@@ -65,6 +65,10 @@ void SimulatedPc::reset() {
     interruptFlag_ = true;
     picInService_ = 0;
     picMask_ = 0;
+    slaveInService_ = 0;
+    slaveMask_ = 0;
+    masterReadsInService_ = false;
+    slaveReadsInService_ = false;
     keyboardData_ = 0;
     systemControl_ = 0;
     retraceBit_ = false;
@@ -78,6 +82,8 @@ void SimulatedPc::reset() {
     fruitlessPolls_ = 0;
     diskCallTicks_ = 0;
     printScreenTicks_ = 0;
+    printerFailing_ = false;
+    ticksInsideKeyboardBios_ = false;
     printScreenCount_ = 0;
     diskCallCount_ = 0;
     breakCount_ = 0;
@@ -246,30 +252,58 @@ void SimulatedPc::callInterrupt(uint8_t number, Registers& registers) {
     }
 }
 
-// ---- The interrupt controller. IRQ 0 (timer) has the highest priority;
-// while a line is in service it and every line below it are held back
-// until an end-of-interrupt command clears it.
+// ---- The interrupt controllers: a master (IRQ 0-7) and a slave (IRQ 8-15)
+// on the master's line 2, fully nested. IRQ 0 (timer) has the highest
+// priority; while a line is in service it and every line below it are held
+// back until an end-of-interrupt command clears it.
+
+namespace {
+
+constexpr uint8_t cascadeLine = 2;
+constexpr uint8_t slaveFirstLine = 8;
+constexpr uint8_t masterFirstVector = 0x08;
+constexpr uint8_t slaveFirstVector = 0x70;
+
+uint8_t sameOrHigher(uint8_t bit) { return static_cast<uint8_t>((bit << 1) - 1); }
+
+std::string irqName(uint8_t line) {
+    if (line == timerIrq) return "timer";
+    if (line == keyboardIrq) return "keyboard";
+    return "IRQ " + std::to_string(line);
+}
+
+}  // namespace
 
 bool SimulatedPc::irqDeliverable(uint8_t line) const {
-    const uint8_t bit = static_cast<uint8_t>(1u << line);
-    const uint8_t sameOrHigher = static_cast<uint8_t>((bit << 1) - 1);
-    return interruptFlag_ && (picMask_ & bit) == 0 && (picInService_ & sameOrHigher) == 0;
+    const bool onSlave = line >= slaveFirstLine;
+    const uint8_t masterBit = static_cast<uint8_t>(1u << (onSlave ? cascadeLine : line));
+    if (!interruptFlag_ || (picMask_ & masterBit) != 0 || (picInService_ & sameOrHigher(masterBit)) != 0) return false;
+    if (!onSlave) return true;
+    const uint8_t slaveBit = static_cast<uint8_t>(1u << (line - slaveFirstLine));
+    return (slaveMask_ & slaveBit) == 0 && (slaveInService_ & sameOrHigher(slaveBit)) == 0;
 }
 
 void SimulatedPc::requireDeliverable(uint8_t line) const {
     if (!irqDeliverable(line)) {
-        const char* name = line == timerIrq ? "timer" : "keyboard";
+        const bool onSlave = line >= slaveFirstLine;
+        const uint8_t masterLine = onSlave ? cascadeLine : line;
+        const bool masked = (picMask_ & (1u << masterLine)) != 0 ||
+                            (onSlave && (slaveMask_ & (1u << (line - slaveFirstLine))) != 0);
         std::string reason = !interruptFlag_ ? "interrupts are disabled"
-                             : (picMask_ & (1u << line)) != 0
-                                 ? "its line is masked at port 21h"
-                                 : "an earlier interrupt is still in service (no end-of-interrupt)";
-        throw MachineFault(std::string("the ") + name + " interrupt can never arrive: " + reason);
+                             : masked        ? "its line is masked at port 21h or A1h"
+                                             : "an earlier interrupt is still in service (no end-of-interrupt)";
+        throw MachineFault("the " + irqName(line) + " interrupt can never arrive: " + reason);
     }
 }
 
 void SimulatedPc::raiseIrq(uint8_t line, uint8_t vectorNumber) {
     requireDeliverable(line);
-    picInService_ = static_cast<uint8_t>(picInService_ | (1u << line));
+    if (line >= slaveFirstLine) {
+        slaveInService_ = static_cast<uint8_t>(slaveInService_ | (1u << (line - slaveFirstLine)));
+        picInService_ = static_cast<uint8_t>(picInService_ | (1u << cascadeLine));
+    } else {
+        picInService_ = static_cast<uint8_t>(picInService_ | (1u << line));
+    }
     Registers interrupted{};
     interrupted.flags = platform::interruptFlag | reservedFlagBit;
     callInterrupt(vectorNumber, interrupted);
@@ -279,13 +313,40 @@ void SimulatedPc::raiseIrq(uint8_t line, uint8_t vectorNumber) {
     }
 }
 
-void SimulatedPc::sendEndOfInterrupt(uint8_t command) {
+void SimulatedPc::raiseDeviceInterrupt(uint8_t line) {
+    const uint8_t vectorNumber = line >= slaveFirstLine
+                                     ? static_cast<uint8_t>(slaveFirstVector + line - slaveFirstLine)
+                                     : static_cast<uint8_t>(masterFirstVector + line);
+    raiseIrq(line, vectorNumber);
+}
+
+namespace {
+
+uint8_t afterEndOfInterrupt(uint8_t inService, uint8_t command) {
     if (command == nonSpecificEoi) {
         // Clears the highest-priority line in service.
-        picInService_ = static_cast<uint8_t>(picInService_ & (picInService_ - 1));
-    } else if ((command & 0xF8) == specificEoi) {
-        picInService_ = static_cast<uint8_t>(picInService_ & ~(1u << (command & 0x07)));
+        return static_cast<uint8_t>(inService & (inService - 1));
     }
+    if ((command & 0xF8) == specificEoi) return static_cast<uint8_t>(inService & ~(1u << (command & 0x07)));
+    return inService;
+}
+
+}  // namespace
+
+void SimulatedPc::sendEndOfInterrupt(uint8_t command) { picInService_ = afterEndOfInterrupt(picInService_, command); }
+
+void SimulatedPc::sendSlaveEndOfInterrupt(uint8_t command) {
+    slaveInService_ = afterEndOfInterrupt(slaveInService_, command);
+}
+
+// An AT BIOS enables interrupts inside its keyboard handler: a timer tick
+// due now lands there, before the handler's end-of-interrupt.
+void SimulatedPc::letScriptedTickIn() {
+    if (!ticksInsideKeyboardBios_ || script_.empty() || script_.front().kind != EventKind::Tick) return;
+    const bool enabledBefore = interruptFlag_;
+    interruptFlag_ = true;
+    step();
+    interruptFlag_ = enabledBefore;
 }
 
 // ---- The script.
@@ -304,6 +365,7 @@ void SimulatedPc::wait(int ticks) {
 void SimulatedPc::deliver(const Event& event) {
     ++eventsDelivered_;
     if (event.kind == EventKind::Tick) {
+        ++ticksDelivered_;
         raiseIrq(timerIrq, 0x08);
     } else {
         keyboardData_ = event.scanCode;
@@ -350,14 +412,14 @@ void SimulatedPc::passTicks(int ticks) {
     WaitDepth depth(waitDepth_);
     const bool enabledBefore = interruptFlag_;
     interruptFlag_ = true;
-    int passed = 0;
-    while (passed < ticks) {
+    // Counted as delivered, wherever they land: a tick may also come inside
+    // a keyboard interrupt that the script delivers meanwhile.
+    const uint64_t until = ticksDelivered_ + static_cast<uint64_t>(ticks > 0 ? ticks : 0);
+    while (ticksDelivered_ < until) {
         if (!script_.empty()) {
-            if (script_.front().kind == EventKind::Tick) ++passed;
             step();
         } else {
             deliver({EventKind::Tick, 0});
-            ++passed;
         }
     }
     interruptFlag_ = enabledBefore;

@@ -106,6 +106,14 @@ public:
     void setDiskCallTicks(int ticks) { diskCallTicks_ = ticks; }
     // Ticks that pass inside every print screen (default 0).
     void setPrintScreenTicks(int ticks) { printScreenTicks_ = ticks; }
+    // The BIOS keyboard interrupt works with interrupts enabled and sends
+    // its end-of-interrupt last, as AT BIOSes do: a scripted tick that
+    // follows a key then lands inside the BIOS's handler of that key, with
+    // the keyboard still in service (default off: the tick comes after).
+    void setTicksInsideKeyboardBios(bool inside) { ticksInsideKeyboardBios_ = inside; }
+    // A printer that is missing or switched off: every print screen ends
+    // with the failure status FFh at 0050:0000 instead of 0 (default off).
+    void setPrinterFailing(bool failing) { printerFailing_ = failing; }
     void setRetraceSignal(RetraceSignal signal) { retraceSignal_ = signal; }
     // Sets the video mode through INT 10h function 00h.
     void setVideoMode(uint8_t mode);
@@ -125,6 +133,11 @@ public:
     // Cursor of a display page as row (high byte) and column (low byte).
     uint16_t cursorPosition(uint8_t page = 0) const;
     int printScreenCount() const { return printScreenCount_; }
+    // The interrupt controllers' in-service registers: the master's lines
+    // in the low byte, the slave's (IRQ 8-15) in the high byte.
+    uint16_t interruptsInService() const {
+        return static_cast<uint16_t>(picInService_ | slaveInService_ << 8);
+    }
     int diskCallCount() const { return diskCallCount_; }
     int breakCount() const { return breakCount_; }
     // Keys the BIOS dropped because its buffer was full (it beeps).
@@ -177,6 +190,10 @@ public:
     // Lets ticks timer ticks pass with interrupts enabled, delivering the
     // scripted events that fall into that time (a slow BIOS call).
     void passTicks(int ticks);
+    // A device's hardware interrupt now (IRQ 3-7 on the master, 8-15 on the
+    // slave), through its vector, as a mouse, network card or disk raises
+    // it. Its handler must acknowledge it at the controller(s).
+    void raiseDeviceInterrupt(uint8_t line);
 
     // ---- Ports.
     uint8_t readPort(uint16_t port);
@@ -204,6 +221,8 @@ private:
     bool irqDeliverable(uint8_t line) const;
     void requireDeliverable(uint8_t line) const;
     void sendEndOfInterrupt(uint8_t command);
+    void sendSlaveEndOfInterrupt(uint8_t command);
+    void letScriptedTickIn();
     void pushScanCodes(Key key, bool release);
     void pushEvent(EventKind kind, uint8_t code);
 
@@ -241,6 +260,12 @@ private:
     bool interruptFlag_ = true;
     uint8_t picInService_ = 0;
     uint8_t picMask_ = 0;
+    uint8_t slaveInService_ = 0;
+    uint8_t slaveMask_ = 0;
+    // Which register a read of port 20h / A0h returns (OCW3): the request
+    // register after a reset, the in-service register after 0Bh.
+    bool masterReadsInService_ = false;
+    bool slaveReadsInService_ = false;
     uint8_t keyboardData_ = 0;   // port 60h
     uint8_t systemControl_ = 0;  // port 61h
     bool retraceBit_ = false;
@@ -254,9 +279,12 @@ private:
     bool exhausted_ = false;
     int waitDepth_ = 0;
     uint64_t eventsDelivered_ = 0;
+    uint64_t ticksDelivered_ = 0;
     int fruitlessPolls_ = 0;  // key status calls in a row that let no time pass
     int diskCallTicks_ = 0;
     int printScreenTicks_ = 0;
+    bool printerFailing_ = false;
+    bool ticksInsideKeyboardBios_ = false;
 
     int printScreenCount_ = 0;
     int diskCallCount_ = 0;

@@ -224,6 +224,26 @@ TEST_F(KeyboardTest, PrintScreenIssuesIntFiveWithTheStatusSetWhileItRuns) {
     EXPECT_TRUE(pc.bufferedKeys().empty());
 }
 
+TEST_F(KeyboardTest, APrintScreenWithoutAPrinterEndsWithTheFailureStatus) {
+    std::vector<uint8_t> statusDuringTicks;
+    const FarPointer oldTick = pc.vector(0x1C);
+    pc.setVector(0x1C, pc.addNativeHandler([&](Registers& r) {
+        statusDuringTicks.push_back(pc.readByte(0x50, 0));
+        Registers chained = r;
+        pc.callVector(oldTick, chained);
+    }));
+    pc.setPrinterFailing(true);
+    pc.setPrintScreenTicks(1);
+    pc.tapKey(Key::PrintScreen, {Key::LeftShift});
+    pc.run();
+    EXPECT_EQ(pc.printScreenCount(), 1);
+    EXPECT_EQ(statusDuringTicks, std::vector<uint8_t>{1});
+    EXPECT_EQ(pc.readByte(0x50, 0), 0xFF);
+    pc.tapKey(Key::PrintScreen, {Key::LeftShift});
+    pc.run();
+    EXPECT_EQ(pc.printScreenCount(), 2) << "a failed print does not hold the next one back";
+}
+
 TEST_F(KeyboardTest, APrintScreenAlreadyRunningIsNotStartedAgain) {
     pc.writeByte(0x50, 0, 1);
     pc.tapKey(Key::PrintScreen);

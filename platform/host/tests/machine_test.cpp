@@ -248,6 +248,65 @@ TEST_F(MachineTest, AWaitInsideTheTimerInterruptNeedsAnEndOfInterrupt) {
     }
 }
 
+// What a handler sees of the controllers while a device's interrupt is in
+// service: the request register unless OCW3 asked for the in-service one,
+// the slave's lines on the master's line 2, and each EOI clearing its own.
+TEST_F(MachineTest, TheControllersShowWhatIsInServiceThroughOcwThree) {
+    struct Seen {
+        uint8_t masterDefault, master, slave;
+    };
+    std::vector<Seen> seen;
+    std::vector<uint16_t> afterEoi;
+    auto handler = [&](bool onSlave) {
+        return pc.addNativeHandler([&, onSlave](platform::Registers&) {
+            Seen now{};
+            now.masterDefault = platform::readPort(0x20);
+            platform::writePort(0x20, 0x0B);
+            platform::writePort(0xA0, 0x0B);
+            now.master = platform::readPort(0x20);
+            now.slave = platform::readPort(0xA0);
+            seen.push_back(now);
+            if (onSlave) {
+                platform::writePort(0xA0, 0x64);  // specific EOI, IRQ 12
+                afterEoi.push_back(pc.interruptsInService());
+            }
+            platform::writePort(0x20, onSlave ? 0x62 : 0x65);
+            afterEoi.push_back(pc.interruptsInService());
+            platform::writePort(0x20, 0x0A);  // back to the request register
+            pc.setInterruptFlag(true);
+        });
+    };
+    platform::setVector(0x0D, handler(false));
+    platform::setVector(0x74, handler(true));
+    pc.raiseDeviceInterrupt(5);
+    pc.raiseDeviceInterrupt(12);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].masterDefault, 0);
+    EXPECT_EQ(seen[0].master, 0x20);
+    EXPECT_EQ(seen[0].slave, 0);
+    EXPECT_EQ(seen[1].master, 0x04);
+    EXPECT_EQ(seen[1].slave, 0x10);
+    EXPECT_EQ(afterEoi, (std::vector<uint16_t>{0x0000, 0x0004, 0x0000}));
+}
+
+TEST_F(MachineTest, ATickLandsInsideTheBiosKeyboardInterruptWhenItLetsOneIn) {
+    for (bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "ticks inside" : "ticks after");
+        pc.reset();
+        pc.setTicksInsideKeyboardBios(inside);
+        std::vector<uint16_t> inServiceAtTicks;
+        stubs::timerTick = [&](platform::Registers&) { inServiceAtTicks.push_back(pc.interruptsInService()); };
+        platform::setVector(0x1C, platform::hookEntry(HookedInterrupt::TimerTick));
+        pc.type("k");
+        pc.wait(2);
+        pc.run();
+        EXPECT_EQ(inServiceAtTicks, (inside ? std::vector<uint16_t>{0x0003, 0x0001} : std::vector<uint16_t>{1, 1}));
+        EXPECT_EQ(pc.tickCount(), 2u);
+        EXPECT_EQ(pc.interruptsInService(), 0);
+        EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x256B});
+    }
+}
+
 TEST_F(MachineTest, AMaskedKeyboardLineNeverDelivers) {
     platform::writePort(0x21, 0x02);
     pc.type("m");
