@@ -25,26 +25,44 @@ constexpr uint8_t foldedByte(char c) {
     return static_cast<uint8_t>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
 }
 
-// Setting bit 5 folds every letter, so a name hashes alike in any letter
-// case and one index serves exact and case-insensitive lookups (it merges
-// a few other bytes too, such as "@" with "`": they share a bucket and the
-// comparison tells them apart). One instruction a byte where a true fold
-// takes four, and 8-bit arithmetic throughout: this runs for every token.
+// The length and three letters: the one after "<", the one before ">" and
+// the middle one (for a one-letter name, that letter thrice) tell nearly
+// all names apart; hashing every letter would cost more than the few
+// extra comparisons it saves. Setting bit 5 folds every letter, so a name
+// hashes alike in any letter case and one index serves exact and
+// case-insensitive lookups (it merges a few other bytes too, such as "@"
+// with "`": they share a bucket and the comparison tells them apart).
+// 8-bit arithmetic: this runs for every token.
 constexpr uint8_t nameBucket(const char* text, uint16_t length) {
+    uint16_t second = length > 1 ? 1 : 0;
+    uint16_t lastButOne = length > 1 ? length - 2 : 0;
     uint8_t hash = static_cast<uint8_t>(length);
-    for (uint16_t i = 0; i < length; ++i) hash = static_cast<uint8_t>(hash * 3 + (text[i] | 0x20));
-    return hash;
+    hash = static_cast<uint8_t>(hash * 3 + (text[second] | 0x20));
+    hash = static_cast<uint8_t>(hash * 3 + (text[lastButOne] | 0x20));
+    return static_cast<uint8_t>(hash * 3 + (text[(length - 1) / 2] | 0x20));
 }
 
 constexpr uint8_t codeBucket(uint8_t scanCode, uint8_t character) {
     return static_cast<uint8_t>(scanCode * 3 + character * 5);
 }
 
+// An entry of a bucket: the row number in the low bits; the index by name
+// keeps the name's length above it, so a lookup passes over rows of another
+// length without reading their names, and compares the rest without
+// looking for their end.
+constexpr uint16_t rowNumberBits = 10;
+constexpr uint16_t rowNumberMask = (1u << rowNumberBits) - 1;
+static_assert(keyNameRowCount < (1u << rowNumberBits), "row numbers fit below the length");
+static_assert(longestKeyName < (1u << (16 - rowNumberBits)), "name lengths fit above the row number");
+
+constexpr uint16_t rowOf(uint16_t entry) { return entry & rowNumberMask; }
+constexpr uint16_t nameLengthOf(uint16_t entry) { return entry >> rowNumberBits; }
+
 template <uint16_t RowCount>
 struct Buckets {
-    // Bucket b holds row[start[b]] up to, not including, row[start[b + 1]].
+    // Bucket b holds entry[start[b]] up to, not including, entry[start[b + 1]].
     uint16_t start[bucketCount + 1];
-    uint16_t row[RowCount];
+    uint16_t entry[RowCount];
 };
 
 constexpr uint16_t nameLength(const char* name) {
@@ -55,11 +73,16 @@ constexpr uint16_t nameLength(const char* name) {
 
 constexpr uint8_t rowNameBucket(const KeyNameRow& row) { return nameBucket(row.name, nameLength(row.name)); }
 constexpr uint8_t rowCodeBucket(const KeyNameRow& row) { return codeBucket(row.scanCode, row.character); }
+constexpr uint16_t rowWithNameLength(const KeyNameRow& row, uint16_t number) {
+    return static_cast<uint16_t>(number | nameLength(row.name) << rowNumberBits);
+}
+constexpr uint16_t rowAlone(const KeyNameRow&, uint16_t number) { return number; }
 
 // A counting sort of the first RowCount rows: stable, so each bucket lists
 // its rows in table order.
 template <uint16_t RowCount>
-constexpr Buckets<RowCount> sortIntoBuckets(const KeyNameRow* rows, uint8_t (*bucketOf)(const KeyNameRow&)) {
+constexpr Buckets<RowCount> sortIntoBuckets(const KeyNameRow* rows, uint8_t (*bucketOf)(const KeyNameRow&),
+                                            uint16_t (*entryOf)(const KeyNameRow&, uint16_t)) {
     Buckets<RowCount> buckets{};
     uint16_t next[bucketCount] = {};
     for (uint16_t r = 0; r < RowCount; ++r) ++next[bucketOf(rows[r])];
@@ -68,7 +91,7 @@ constexpr Buckets<RowCount> sortIntoBuckets(const KeyNameRow* rows, uint8_t (*bu
         buckets.start[b + 1] = static_cast<uint16_t>(buckets.start[b] + next[b]);
         next[b] = buckets.start[b];
     }
-    for (uint16_t r = 0; r < RowCount; ++r) buckets.row[next[bucketOf(rows[r])]++] = r;
+    for (uint16_t r = 0; r < RowCount; ++r) buckets.entry[next[bucketOf(rows[r])]++] = entryOf(rows[r], r);
     return buckets;
 }
 
@@ -82,7 +105,8 @@ constexpr uint16_t longestBucket(const Buckets<RowCount>& buckets) {
     return longest;
 }
 
-// By name: every row but the end row, whose empty name no token matches.
+// By name, entries with their name's length: every row but the end row,
+// whose empty name no token matches.
 using NameBuckets = Buckets<keyNameRowCount>;
 // By code: the end row too, since the code word 0000h finds it.
 using CodeBuckets = Buckets<keyNameRowCount + 1>;

@@ -659,8 +659,8 @@ static_assert(sizeof(KeyNameTable) / sizeof(KeyNameTable[0]) == keyNameRowCount 
 
 namespace keyindex {
 
-constexpr NameBuckets rowsByName = sortIntoBuckets<keyNameRowCount>(KeyNameTable, rowNameBucket);
-constexpr CodeBuckets rowsByCode = sortIntoBuckets<keyNameRowCount + 1>(KeyNameTable, rowCodeBucket);
+constexpr NameBuckets rowsByName = sortIntoBuckets<keyNameRowCount>(KeyNameTable, rowNameBucket, rowWithNameLength);
+constexpr CodeBuckets rowsByCode = sortIntoBuckets<keyNameRowCount + 1>(KeyNameTable, rowCodeBucket, rowAlone);
 static_assert(longestBucket(rowsByName) <= mostRowsInBucket, "a lookup by name compares few rows");
 static_assert(longestBucket(rowsByCode) <= mostRowsInBucket, "a lookup by code compares few rows");
 

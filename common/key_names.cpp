@@ -4,18 +4,18 @@
 
 namespace {
 
-// The row's name equals the token's bytes, with letters folded when the
-// comparison ignores case. The token may hold a zero byte, so the name's end
-// is tested on its own rather than by comparing the zero.
+// The first length bytes of the row's name equal the token's, with letters
+// folded when the comparison ignores case. The index has matched the
+// lengths already, so the name's end needs no test of its own (and a zero
+// byte in the token is compared like any other).
 bool sameName(const char* name, const char* token, uint16_t length, NameComparison comparison) {
     for (uint16_t i = 0; i < length; ++i) {
         char c = name[i];
-        if (c == '\0') return false;
         if (c == token[i]) continue;
         if (comparison == NameComparison::Exact || keyindex::foldedByte(c) != keyindex::foldedByte(token[i]))
             return false;
     }
-    return name[length] == '\0';
+    return true;
 }
 
 }  // namespace
@@ -26,7 +26,9 @@ bool lookupKeyCode(const char* token, uint16_t length, NameComparison comparison
     const keyindex::NameBuckets& index = keyindex::rowsByName;
     uint8_t bucket = keyindex::nameBucket(token, length);
     for (uint16_t i = index.start[bucket]; i < index.start[bucket + 1]; ++i) {
-        const KeyNameRow& row = KeyNameTable[index.row[i]];
+        uint16_t entry = index.entry[i];
+        if (keyindex::nameLengthOf(entry) != length) continue;
+        const KeyNameRow& row = KeyNameTable[keyindex::rowOf(entry)];
         if (sameName(row.name, token, length, comparison)) {
             scanCode = row.scanCode;
             character = row.character;
@@ -42,7 +44,7 @@ const char* lookupKeyName(uint8_t character, uint8_t scanCode) {
     const keyindex::CodeBuckets& index = keyindex::rowsByCode;
     uint8_t bucket = keyindex::codeBucket(scanCode, character);
     for (uint16_t i = index.start[bucket]; i < index.start[bucket + 1]; ++i) {
-        const KeyNameRow& row = KeyNameTable[index.row[i]];
+        const KeyNameRow& row = KeyNameTable[index.entry[i]];
         if (row.scanCode == scanCode && row.character == character) return row.name;
     }
     return nullptr;

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint8_t endOfFileMark = 0x1A;
+static_assert('\n' < endOfFileMark && '\r' < endOfFileMark, "the line scan tests the special bytes at once");
 
 // Makes the buffer hold unread bytes; false at the end of the file (or on
 // a read error, which ends it as well).
@@ -76,21 +77,25 @@ TextLine readTextLine(InputFile& file, char* line, uint16_t capacity, uint16_t& 
         uint16_t stored = length;
         while (at < end) {
             uint8_t byte = bytes[at++];
-            if (byte == '\n') {
-                file.next = at;
-                length = stored;
-                return TextLine::Line;
-            }
-            if (byte == '\r') {
-                droppedReturn = true;
-                continue;
-            }
-            if (byte == endOfFileMark) {
-                // Nothing behind the mark is read, even a later refill.
-                file.next = file.filled;
-                file.ended = true;
-                length = stored;
-                return stored > 0 || droppedReturn ? TextLine::Line : TextLine::EndOfText;
+            // The three bytes that do more than stand in the line all lie
+            // at or below the end mark: one test lets every other byte by.
+            if (byte <= endOfFileMark) {
+                if (byte == '\n') {
+                    file.next = at;
+                    length = stored;
+                    return TextLine::Line;
+                }
+                if (byte == '\r') {
+                    droppedReturn = true;
+                    continue;
+                }
+                if (byte == endOfFileMark) {
+                    // Nothing behind the mark is read, even a later refill.
+                    file.next = file.filled;
+                    file.ended = true;
+                    length = stored;
+                    return stored > 0 || droppedReturn ? TextLine::Line : TextLine::EndOfText;
+                }
             }
             if (stored == capacity) {
                 file.next = at;

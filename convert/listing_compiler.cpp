@@ -63,10 +63,9 @@ void closeMacro() {
                                        static_cast<uint8_t>(state.eventCount & 0xFF),
                                        static_cast<uint8_t>(state.eventCount >> 8)};
     writeBytes(state.macros, bytes, macroHeaderBytes);
-    for (uint16_t i = 0; i < state.eventCount; ++i) {
-        uint8_t word[2] = {static_cast<uint8_t>(state.events[i] & 0xFF), static_cast<uint8_t>(state.events[i] >> 8)};
-        writeBytes(state.macros, word, 2);
-    }
+    // The file's words are little-endian, as they stand in memory here.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "event words are written as they are held");
+    writeBytes(state.macros, state.events, 2u * state.eventCount);
     state.storeBytes += macroHeaderBytes + 2u * state.eventCount;
 }
 

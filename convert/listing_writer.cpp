@@ -1,5 +1,7 @@
 #include "convert/listing_writer.h"
 
+#include <string.h>
+
 #include "common/key_names.h"
 #include "common/macro_file.h"
 #include "common/text.h"
@@ -51,16 +53,21 @@ void writeLine(bool trailingSpaceRule) {
 
 void appendToLine(const char* item, uint32_t length) {
     OutputLine& line = state.line;
-    for (uint32_t i = 0; i < length; ++i) {
+    line.length += length;
+    while (length > 0) {
         if (line.buffered == lineBufferBytes) {
             // Keep the last character back for the trailing-space rule.
             writeBytes(state.listing, line.text, lineBufferBytes - 1);
             line.text[0] = line.text[lineBufferBytes - 1];
             line.buffered = 1;
         }
-        line.text[line.buffered++] = item[i];
+        uint32_t piece = lineBufferBytes - line.buffered;
+        if (piece > length) piece = length;
+        memcpy(line.text + line.buffered, item, piece);
+        line.buffered += piece;
+        item += piece;
+        length -= piece;
     }
-    line.length += length;
 }
 
 void addItem(const char* item, uint32_t length) {
@@ -88,7 +95,7 @@ struct ListedEvent {
     uint16_t textLength;                     // as far as the file holds it
 };
 
-bool formItemText(const ListedEvent& event, char* item);
+bool formItemText(const ListedEvent& event, char* item, const char*& text);
 
 bool shiftItem(uint8_t flags, char* item) {
     item[0] = '\0';
@@ -100,11 +107,12 @@ bool shiftItem(uint8_t flags, char* item) {
     return true;
 }
 
-// Forms the item and its length (a match-screen text may hold a zero byte);
-// false when a key word has no name in the table.
-bool formItem(const ListedEvent& event, char* item, uint32_t& length) {
-    if (!formItemText(event, item)) return false;
-    length = textLength(item);
+// Forms the item: its text, in item or (a key's name) in the table itself,
+// and its length (a match-screen text may hold a zero byte); false when a
+// key word has no name in the table.
+bool formItem(const ListedEvent& event, char* item, const char*& text, uint32_t& length) {
+    if (!formItemText(event, item, text)) return false;
+    length = textLength(text);
     if (eventKind(event.word) == MatchScreenEvent) {
         length = formatText(item, itemCapacity, "<Match Screen:%d,%d,", (event.position & 0xFF) + 1,
                             (event.position >> 8) + 1);
@@ -115,7 +123,8 @@ bool formItem(const ListedEvent& event, char* item, uint32_t& length) {
     return true;
 }
 
-bool formItemText(const ListedEvent& event, char* item) {
+bool formItemText(const ListedEvent& event, char* item, const char*& text) {
+    text = item;
     uint8_t value = eventValue(event.word);
     switch (eventKind(event.word)) {
     case DelayEvent:
@@ -137,12 +146,10 @@ bool formItemText(const ListedEvent& event, char* item) {
         return true;
     case ShiftStateEvent:
         return shiftItem(value, item);
-    default: {
-        const char* name = lookupKeyName(value, eventKind(event.word));
-        if (name == nullptr) return false;
-        copyText(item, itemCapacity, name);
-        return true;
-    }
+    default:
+        // Most items are key names: listed from the table, not copied.
+        text = lookupKeyName(value, eventKind(event.word));
+        return text != nullptr;
     }
 }
 
@@ -188,7 +195,8 @@ MacroOutcome listEvents(uint16_t eventCount) {
             if (event.textLength > eventValue(event.word)) event.textLength = eventValue(event.word);
         }
         uint32_t length = 0;
-        if (!formItem(event, item, length)) {
+        const char* text;
+        if (!formItem(event, item, text, length)) {
             writeLine(true);
             reportUnknownKey(event.word);
             return MacroOutcome::UnknownKey;
@@ -201,7 +209,7 @@ MacroOutcome listEvents(uint16_t eventCount) {
                 writeLine(true);
                 state.itemClass = NoItemYet;
             }
-            addItem(item, length);
+            addItem(text, length);
             lastWasShift = isShift;
         } while (repeatCount-- > 0);
         repeatCount = 0;
