@@ -88,6 +88,19 @@ class RunnerTests(harness.DosBoxTestCase):
                           "fcb2 0 [????????TXT]", ""])
         self.assertEqual(dos.exit_status("TAIL.RC"), 0)
 
+    def test_a_child_that_leaves_esp_wide_and_the_direction_flag_set(self):
+        # DOS gives back only SP after EXEC; KVNRUN's 32-bit code must not
+        # address its stack through what the child left in ESP's upper half.
+        dos = self.session()
+        dos.copy_programs("PROBE")
+        dos.batch("SURVEY VECTORS BEFORE.TXT")
+        dos.run_program("KVNRUN M PROBE WIDE", output="WIDE.OUT", status="WIDE.RC")
+        dos.batch("SURVEY VECTORS AFTER.TXT")
+        dos.run()
+        self.assertEqual(dos.read_file("WIDE.OUT"), b"")
+        self.assertEqual(dos.exit_status("WIDE.RC"), 0)
+        self.assertEqual(vectors(dos.read_file("BEFORE.TXT")), vectors(dos.read_file("AFTER.TXT")))
+
     def test_messages_leave_the_vectors_as_they_were(self):
         cases = [
             ("KVNRUN", 0, b"Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\r\n"),

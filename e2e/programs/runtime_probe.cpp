@@ -12,6 +12,8 @@
 //                            key typed (INT 16h 10h) until Esc, one per line
 //   PROBE TAIL any words     prints its command tail as DOS gave it and its
 //                            two FCBs' drive, name and extension
+//   PROBE WIDE               ends (exit code 0) with the upper half of ESP
+//                            and the direction flag set, as a 386 program may
 //   PROBE EXIT n             ends with exit code n
 #include "platform/console.h"
 #include "platform/file_io.h"
@@ -280,6 +282,18 @@ int printTail() {
     return 0;
 }
 
+// One block of assembly: no C++ code may touch the stack once ESP is wide.
+[[noreturn]] void endWithWideStack() {
+    asm volatile("orl $0x00010000, %%esp\n\t"
+                 "std\n\t"
+                 "movw $0x4C00, %%ax\n\t"
+                 "int $0x21"
+                 :
+                 :
+                 : "memory");
+    __builtin_unreachable();
+}
+
 int parseNumber(const char* text) {
     int value = 0;
     while (*text >= '0' && *text <= '9') value = value * 10 + (*text++ - '0');
@@ -296,7 +310,8 @@ int programMain(int argc, char** argv) {
     if (argc >= 2 && sameText(argv[1], "MACHINE")) return exerciseMachine();
     if (argc >= 2 && sameText(argv[1], "KEYS")) return echoKeys();
     if (argc >= 2 && sameText(argv[1], "TAIL")) return printTail();
+    if (argc >= 2 && sameText(argv[1], "WIDE")) endWithWideStack();
     if (argc >= 3 && sameText(argv[1], "EXIT")) return parseNumber(argv[2]);
-    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|MACHINE|KEYS|TAIL|EXIT n\n");
+    print("Usage:  PROBE ARGS|FILES|FAR|MEMORY|MACHINE|KEYS|TAIL|WIDE|EXIT n\n");
     return 1;
 }

@@ -9,7 +9,8 @@
 // Compiled C++ passes the arguments in EAX and EDX (-mregparm=3). Saves
 // EBX, ESI, EDI and EBP, which the C++ caller expects unchanged, and the
 // frame's address, which the handler's registers overwrite. DS and ES are
-// set back to our segment (SS, which every handler restores) afterwards.
+// set back to our segment (SS, which every handler restores) afterwards,
+// the upper half of ESP and the direction flag cleared.
 // The field offsets follow platform::Registers in platform/machine.h.
 
         .code16
@@ -43,6 +44,12 @@ dosCallVector:
 
 returned:
         pushfw                          // the handler's results, flags first
+        // Foreign code may leave the upper half of ESP set (DOS gives back
+        // only SP after EXEC, whatever the child left above it) and the
+        // direction flag set; the C++ code we return to addresses the stack
+        // through ESP and counts string instructions upward.
+        movzwl  %sp, %esp
+        cld
         pushw   %bp
         pushw   %si
         pushw   %ds

@@ -12,10 +12,12 @@ struct DosRegisters {
 
 // Calls INT 21h with the registers and returns them as DOS left them.
 // True when DOS reported success (carry clear). BP, DS, ES and the upper
-// halves of the 32-bit registers are preserved by DOS itself.
+// halves of the 32-bit registers are preserved by DOS itself; the upper half
+// of ESP and the direction flag are cleared after the call all the same, in
+// case foreign code hooked on INT 21h left them set.
 inline bool callDos(DosRegisters& r) {
     bool carry;
-    asm volatile("int $0x21"
+    asm volatile("int $0x21\n\tmovzwl %%sp, %%esp\n\tcld"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(carry)
                  :
                  : "memory");

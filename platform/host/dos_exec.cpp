@@ -72,6 +72,8 @@ constexpr uint16_t requestTail = 0x80;
 constexpr uint16_t requestParameters = 0x100;
 constexpr uint16_t requestFcbs = 0x110;
 constexpr uint16_t parameterBlockWords = 7;
+// What every child leaves in the upper half of ESP.
+constexpr uint16_t childStackPointerHigh = 0x0001;
 // Where runProgram builds its EXEC request.
 constexpr uint16_t runRequestOffset = 0x0100;
 
@@ -370,6 +372,9 @@ void SimulatedDos::execute(Registers& r) {
     backToParent.armed = false;
     restoreProcess(parentState);
     pc_.setInterruptFlag(true);  // the exception left the machine as the child's last call had it
+    // A 386 child may leave ESP's upper half and the direction flag set, and
+    // DOS gives back only SS:SP: so this one does.
+    pc_.leaveForeignProcessorState(childStackPointerHigh, true);
     succeed(r);
 }
 
@@ -469,6 +474,7 @@ Registers SimulatedDos::callExec(uint16_t segment, uint16_t offset, const std::s
     exec.es = segment;
     exec.bx = parametersOffset;
     pc_.callInterrupt(dosInterrupt, exec);
+    pc_.clearForeignProcessorState();  // the shell's own code needs neither
     return exec;
 }
 

@@ -5,7 +5,22 @@
 namespace platform {
 
 namespace {
-host::SimulatedPc& pc() { return host::SimulatedPc::instance(); }
+
+// Every operation of the seam is called from C++ code, which on a real CPU
+// would just have addressed its stack through ESP.
+host::SimulatedPc& pc() {
+    host::SimulatedPc& machine = host::SimulatedPc::instance();
+    if (machine.stackPointerHigh() != 0)
+        throw host::MachineFault("C++ code ran with the upper half of ESP set: its next stack access passes "
+                                 "the 64 KiB limit and faults on a real CPU");
+    if (machine.directionFlag())
+        throw host::MachineFault("C++ code ran with the direction flag set: its string instructions run backwards");
+    return machine;
+}
+
+// What the DOS side's call stub does when the callee returns.
+void afterForeignCode() { host::SimulatedPc::instance().clearForeignProcessorState(); }
+
 }  // namespace
 
 uint8_t readFarByte(uint16_t segment, uint16_t offset) { return pc().readByte(segment, offset); }
@@ -30,8 +45,15 @@ void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t c
 uint16_t dataSegment() { return host::programDataSegment; }
 uint16_t nearOffset(const void* pointer) { return pc().nearOffset(pointer); }
 
-void callInterrupt(uint8_t number, Registers& registers) { pc().callInterrupt(number, registers); }
-void callVector(FarPointer vector, Registers& registers) { pc().callVector(vector, registers); }
+void callInterrupt(uint8_t number, Registers& registers) {
+    pc().callInterrupt(number, registers);
+    afterForeignCode();
+}
+
+void callVector(FarPointer vector, Registers& registers) {
+    pc().callVector(vector, registers);
+    afterForeignCode();
+}
 
 uint8_t readPort(uint16_t port) { return pc().readPort(port); }
 void writePort(uint16_t port, uint8_t value) { pc().writePort(port, value); }

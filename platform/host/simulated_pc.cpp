@@ -63,6 +63,7 @@ void SimulatedPc::reset() {
     for (DataWindow& window : dataWindows_) window.base = nullptr;
     nextDataWindow_ = 1;
     interruptFlag_ = true;
+    clearForeignProcessorState();
     picInService_ = 0;
     picMask_ = 0;
     slaveInService_ = 0;

@@ -183,6 +183,18 @@ public:
     // The same through a given address (pushf; call far).
     void callVector(FarPointer address, Registers& registers);
     void setInterruptFlag(bool enabled) { interruptFlag_ = enabled; }
+    // What 32-bit code can leave in the processor beyond the Registers
+    // frame: the upper half of ESP (DOS gives back only SP after EXEC) and
+    // the direction flag. C++ code must never run with either set: the
+    // machine seam faults when it is entered so, and clears both after each
+    // call into foreign code, as the DOS side's call stub does.
+    void leaveForeignProcessorState(uint16_t stackPointerHigh, bool directionFlag) {
+        stackPointerHigh_ = stackPointerHigh;
+        directionFlag_ = directionFlag;
+    }
+    void clearForeignProcessorState() { leaveForeignProcessorState(0, false); }
+    uint16_t stackPointerHigh() const { return stackPointerHigh_; }
+    bool directionFlag() const { return directionFlag_; }
     // The processor waits for the next interrupt with interrupts enabled
     // (sti; hlt): the next scripted event, or a tick when the script is
     // empty, within the idle tick budget.
@@ -258,6 +270,8 @@ private:
     int nextDataWindow_ = 1;
 
     bool interruptFlag_ = true;
+    uint16_t stackPointerHigh_ = 0;
+    bool directionFlag_ = false;
     uint8_t picInService_ = 0;
     uint8_t picMask_ = 0;
     uint8_t slaveInService_ = 0;

@@ -191,6 +191,20 @@ TEST_F(RunnerTest, TheProgramGetsItsTailAsTypedAndFcbsParsedFromIt) {
     }
 }
 
+// The simulated EXEC gives back only SP, as DOS does, and leaves the upper
+// half of ESP and the direction flag as a 386 child may leave them: kvnrun's
+// C++ code must not run on before both are clear again.
+TEST_F(RunnerTest, AChildLeavingEspWideAndTheDirectionFlagSetDoesNotReachKvnrunsCode) {
+    installProbe("C:\\EDIT.COM", 3);
+    host::ProgramResult result = runRunner("macros edit");
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(pc.stackPointerHigh(), 0);
+    EXPECT_FALSE(pc.directionFlag());
+    EXPECT_TRUE(vectorsAsBefore());
+}
+
 TEST_F(RunnerTest, EveryVectorIsHookedWhileTheProgramRunsAndPutBackAfter) {
     for (bool feed : {false, true}) {
         SCOPED_TRACE(feed ? "-F" : "no options");

@@ -178,6 +178,30 @@ TEST_F(MachineTest, NativeHandlersStandInTheVectorTableLikeCode) {
     EXPECT_EQ(pc.readByte(second.segment, second.offset), 0xCF);  // an iret stands there
 }
 
+// Foreign code may leave ESP's upper half or the direction flag set: the
+// seam refuses to serve C++ code so, and clears both after every call out.
+TEST_F(MachineTest, TheSeamFaultsOnAWideStackOrBackwardStringsAndClearsThemAfterForeignCode) {
+    const platform::FarPointer sloppy = pc.addNativeHandler([&](Registers&) { pc.leaveForeignProcessorState(1, true); });
+    pc.setVector(0x60, sloppy);
+    const struct {
+        const char* name;
+        uint16_t high;
+        bool direction;
+    } left[] = {{"ESP's upper half", 0x0001, false}, {"direction flag", 0, true}};
+    for (const auto& c : left) {
+        SCOPED_TRACE(c.name);
+        pc.leaveForeignProcessorState(c.high, c.direction);
+        EXPECT_THROW(platform::readFarByte(0x40, 0x17), MachineFault);
+        pc.clearForeignProcessorState();
+    }
+    Registers registers{};
+    platform::callInterrupt(0x60, registers);
+    EXPECT_EQ(pc.stackPointerHigh(), 0);
+    EXPECT_FALSE(pc.directionFlag());
+    platform::callVector(sloppy, registers);
+    EXPECT_NO_THROW(platform::readFarByte(0x40, 0x17));
+}
+
 TEST_F(MachineTest, InterruptsRunWithTheFlagClearAndGiveItBackOnReturn) {
     bool enabledInside = true;
     uint16_t pushedFlags = 0;
