@@ -14,9 +14,11 @@ const char kvn2txtHelp[] =
     "             up to its last \".\", with \".txt\")\n"
     "  /F         keys and longer items (<Enter>, <Delay:5>) on separate lines\n"
     "  /Ln        lines of at most n characters (without /L: 65)\n"
+    "  /R         a listing that always compiles back to the same bytes\n"
     "  /?         show this help\n"
     "\n"
-    "Options may stand before, between or after the names, with \"-\" or \"/\".\n";
+    "Options may stand before, between or after the names, with \"-\" or \"/\".\n"
+    "An old listing is kept as NAME.TBK.\n";
 
 const char txt2kvnHelp[] =
     "TXT2KVN compiles a macro text (a KVN2TXT listing, or one typed by hand)\n"
@@ -27,7 +29,9 @@ const char txt2kvnHelp[] =
     "  textfile   the macro text to compile\n"
     "  macrofile  the macro file to write (without one: the text's name up to\n"
     "             its last \".\", with \".kvn\"); an old file is replaced only\n"
-    "             when the whole text compiled\n"
+    "             when the whole text compiled, and kept as NAME.KBK\n"
+    "  /C         check only: errors, warnings and memory, no file written\n"
+    "  /E         messages also as FILE:LINE:COLUMN: for editors\n"
     "  /?         show this help\n";
 
 bool showHelpIfAsked(int argc, char** argv, const char* helpText) {

@@ -2,9 +2,12 @@
 
 #include "common/macro_file.h"
 #include "common/text.h"
+#include "convert/backup_file.h"
 #include "convert/buffered_file.h"
+#include "convert/compile_warnings.h"
 #include "convert/console_messages.h"
 #include "convert/file_names.h"
+#include "convert/key_sections.h"
 #include "convert/listing_tokens.h"
 #include "platform/console.h"
 
@@ -33,6 +36,8 @@ struct CompilerState {
     uint32_t storeBytes;
     char line[longestListingLine + 1];
     uint16_t lineLength;
+    CompileOptions options;
+    const char* textName;
 };
 
 CompilerState state;
@@ -56,21 +61,36 @@ void flushRun() {
     run.count = 0;
 }
 
+// A check writes nothing at all.
+void emitBytes(const void* bytes, uint32_t count) {
+    if (!state.options.checkOnly) writeBytes(state.macros, bytes, count);
+}
+
 void closeMacro() {
     flushRun();
     state.header.eventCount = state.eventCount;
     uint8_t bytes[macroHeaderBytes] = {state.header.scanCode, state.header.character, state.header.shiftMask,
                                        static_cast<uint8_t>(state.eventCount & 0xFF),
                                        static_cast<uint8_t>(state.eventCount >> 8)};
-    writeBytes(state.macros, bytes, macroHeaderBytes);
+    emitBytes(bytes, macroHeaderBytes);
     // The file's words are little-endian, as they stand in memory here.
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "event words are written as they are held");
-    writeBytes(state.macros, state.events, 2u * state.eventCount);
+    emitBytes(state.events, 2u * state.eventCount);
     state.storeBytes += macroHeaderBytes + 2u * state.eventCount;
+}
+
+// "FILE:LINE:COLUMN: error: " for editors, columns from 1.
+void printEditorPrefix(uint32_t line, uint16_t column) {
+    printMessage("%s:%lu:%u: error: ", state.textName, static_cast<unsigned long>(line), column + 1u);
 }
 
 // The message, the whole line as read and a caret under the column.
 void reportLineError(const char* message, uint16_t caretColumn) {
+    if (state.options.editorMessages) {
+        printEditorPrefix(state.lineNumber, caretColumn);
+        printMessage(message, state.lineNumber);
+        printMessage("\n");
+    }
     printMessage(message, state.lineNumber);
     printMessage("\n");
     platform::writeConsole(state.line, state.lineLength);
@@ -81,6 +101,54 @@ void reportLineError(const char* message, uint16_t caretColumn) {
 
 const char* const keyDefinitionIncorrect = "Key definition incorrect on line %d.";
 
+void warnAt(WarningKind kind, uint16_t column, uint32_t line = state.lineNumber) {
+    CompileWarning warning{};
+    warning.kind = kind;
+    warning.line = line;
+    warning.column = column;
+    addWarning(warning);
+}
+
+void noteLargeNumber(const ListingToken& token) {
+    if (!token.numberTooLarge) return;
+    CompileWarning warning{};
+    warning.kind = WarningKind::NumberTooLarge;
+    warning.line = state.lineNumber;
+    warning.column = token.start;
+    warning.number = token.number;
+    warning.hugeNumber = token.hugeNumber;
+    warning.value = token.value;
+    addWarning(warning);
+}
+
+// A macro key that can never start its macro compiles all the same; the
+// user hears why.
+void checkMacroKey() {
+    constexpr uint8_t heldShiftBits = 0x0F;
+    const MacroHeader& header = state.header;
+    uint16_t word = eventWord(header.scanCode, header.character);
+    CompileWarning warning{};
+    warning.line = state.lineNumber;
+    warning.column = macroLineKeyColumn;
+    warning.word = word;
+    warning.value = header.shiftMask;
+    uint32_t earlierLine = 0;
+    bool sameShifts = false;
+    if (header.shiftMask & ~heldShiftBits) {
+        warning.kind = WarningKind::ToggleShifts;
+        addWarning(warning);
+    } else if (!typableWithShifts(word, header.shiftMask)) {
+        warning.kind = WarningKind::UntypableKey;
+        addWarning(warning);
+    } else if (findHidingMacro(word, header.shiftMask, earlierLine, sameShifts)) {
+        warning.kind = WarningKind::SameKey;
+        warning.number = earlierLine;
+        warning.value = sameShifts;
+        addWarning(warning);
+    }
+    rememberMacroKey(word, header.shiftMask, state.lineNumber);
+}
+
 bool compileMacroLine() {
     if (state.macroBegun) closeMacro();
     state.header = MacroHeader{0, 0, 0, 0};
@@ -90,7 +158,8 @@ bool compileMacroLine() {
             reportLineError(keyDefinitionIncorrect, macroLineKeyColumn);
             return false;
         }
-        if (token.kind == ShiftStateEvent) {
+        noteLargeNumber(token);
+        if (token.kind == ShiftStateEvent && !token.rawWord) {
             state.header.shiftMask |= token.value;
         } else {
             state.header.scanCode = token.kind;
@@ -101,6 +170,7 @@ bool compileMacroLine() {
         reportLineError("No key definition for Macro on line %d.", macroLineKeyColumn);
         return false;
     }
+    checkMacroKey();
     state.eventCount = 0;
     state.run.count = 0;
     state.macroBegun = true;
@@ -117,8 +187,9 @@ bool compileBodyLine() {
             reportLineError(keyDefinitionIncorrect, token.start);
             return false;
         }
-        if (token.kind > highestKeyScanCode) flushRun();
-        if (token.kind == ShiftStateEvent) {
+        noteLargeNumber(token);
+        if (token.kind > highestKeyScanCode || token.rawWord) flushRun();
+        if (token.kind == ShiftStateEvent && !token.rawWord) {
             // A row of shift keywords becomes one word; it never spans lines.
             uint8_t flags = token.value;
             bool more = false;
@@ -127,7 +198,8 @@ bool compileBodyLine() {
                     reportLineError(keyDefinitionIncorrect, token.start);
                     return false;
                 }
-                if (token.kind != ShiftStateEvent) {
+                noteLargeNumber(token);
+                if (token.kind != ShiftStateEvent || token.rawWord) {
                     more = true;
                     break;
                 }
@@ -135,6 +207,12 @@ bool compileBodyLine() {
             }
             appendEvent(eventWord(ShiftStateEvent, flags));
             if (!more) break;
+            if (token.rawWord) flushRun();
+        }
+        if (token.rawWord) {
+            // Stored as it stands: never part of a run, never a keyword.
+            appendEvent(eventWord(token.kind, token.value));
+            continue;
         }
         if (token.kind == MatchScreenEvent) {
             static MatchScreenText match;
@@ -172,7 +250,9 @@ bool compileText() {
         if (read == LineRead::EndOfText) break;
         ++state.lineNumber;
         if (read == LineRead::TooLong) {
-            printMessage("Line %d is longer than 1023 characters.\n", state.lineNumber);
+            const char* const tooLong = "Line %d is longer than 1023 characters.\n";
+            if (state.options.editorMessages) printEditorPrefix(state.lineNumber, longestListingLine), printMessage(tooLong, state.lineNumber);
+            printMessage(tooLong, state.lineNumber);
             return false;
         }
         bool compiled = true;
@@ -186,9 +266,12 @@ bool compileText() {
         if (!compiled) return false;
         if (state.tooManyEvents) break;
     }
+    if (state.inBody) warnAt(WarningKind::EndsInMacro, 0, state.macroLineNumber);
     if (state.macroBegun) closeMacro();
     if (state.tooManyEvents) {
-        printMessage("Macro on line %d has more than 16383 events.\n", state.macroLineNumber);
+        const char* const tooMany = "Macro on line %d has more than 16383 events.\n";
+        if (state.options.editorMessages) printEditorPrefix(state.macroLineNumber, 0), printMessage(tooMany, state.macroLineNumber);
+        printMessage(tooMany, state.macroLineNumber);
         return false;
     }
     return true;
@@ -196,7 +279,7 @@ bool compileText() {
 
 bool finishMacroFile() {
     static const uint8_t terminator[macroHeaderBytes] = {0, 0, 0, 0, 0};
-    writeBytes(state.macros, terminator, macroHeaderBytes);
+    emitBytes(terminator, macroHeaderBytes);
     state.storeBytes += macroHeaderBytes;
     if (state.storeBytes > largestStoreBytes) {
         printMessage("\nThe macro file would require %lu bytes of memory, more than the %u the engine can hold.\n",
@@ -204,6 +287,7 @@ bool finishMacroFile() {
         return false;
     }
     printMessage("\nThe macro file will require %lu bytes of memory.\n", static_cast<unsigned long>(state.storeBytes));
+    if (state.options.checkOnly) return true;
     StoreParagraphs paragraphs = storeParagraphsFor(state.storeBytes);
     static const uint8_t fill[paragraphBytes] = {};
     writeBytes(state.macros, fill, paragraphs.fillBytes);
@@ -220,6 +304,7 @@ void resetState() {
     state.run.count = 0;
     state.lineNumber = state.macroLineNumber = 0;
     state.storeBytes = 0;
+    clearWarnings();
 }
 
 // A side name that is not the text file itself.
@@ -236,11 +321,21 @@ bool chooseSideName(const char* textName, const char* macroName, char* side) {
 
 }  // namespace
 
-int compileListingFile(const char* textName, const char* macroName) {
+int compileListingFile(const char* textName, const char* macroName, const CompileOptions& options) {
     resetState();
+    state.options = options;
+    state.textName = textName;
     if (!openInput(state.text, textName)) {
         printMessage("Text file [%s] not found.\n", textName);
         return 1;
+    }
+    const char* editorName = options.editorMessages ? textName : nullptr;
+    if (options.checkOnly) {
+        bool compiled = compileText() && finishMacroFile();
+        closeInput(state.text);
+        if (!compiled) return 1;
+        printWarnings(editorName);
+        return 0;
     }
     // Creating the macro file would empty the very text about to be read.
     if (platform::sameFile(textName, macroName)) {
@@ -259,15 +354,20 @@ int compileListingFile(const char* textName, const char* macroName) {
     closeInput(state.text);
     bool written = closeOutput(state.macros);
     if (!compiled) {
+        // Warnings are about a macro file; after an error there is none.
         platform::removeFile(sideName);
         return 1;
     }
+    printWarnings(editorName);
     if (!written) {
         platform::removeFile(sideName);
         printMessage("Macro file [%s] could not be written.\n", macroName);
         return 1;
     }
-    platform::removeFile(macroName);
+    if (!keepOldFile(macroName, macroBackupExtension, textName, "macro file")) {
+        platform::removeFile(sideName);
+        return 1;
+    }
     if (!platform::renameFile(sideName, macroName)) {
         printMessage("Macro file [%s] could not be created.\n", macroName);
         return 1;

@@ -14,9 +14,40 @@ bool takesNumber(uint8_t kind) {
     return kind == DelayEvent || kind == DelayAllEvent || kind == PauseEvent || kind == ShiftStateEvent;
 }
 
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = lowerAscii(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "<Key:" has been read up to its colon at `at`: four digits and ">".
+bool readRawWord(const char* line, uint16_t length, uint16_t& at, ListingToken& token) {
+    constexpr uint16_t digits = 4;
+    if (at + 1 + digits >= length || line[at + 1 + digits] != '>') return false;
+    uint16_t word = 0;
+    for (uint16_t i = 1; i <= digits; ++i) {
+        int digit = hexDigitValue(line[at + i]);
+        if (digit < 0) return false;
+        word = static_cast<uint16_t>((word << 4) | digit);
+    }
+    token.kind = static_cast<uint8_t>(word >> 8);
+    token.value = static_cast<uint8_t>(word & 0xFF);
+    token.rawWord = true;
+    at = static_cast<uint16_t>(at + digits + 2);
+    return true;
+}
+
 bool readBracketed(const char* line, uint16_t length, uint16_t& at, ListingToken& token) {
     uint16_t end = static_cast<uint16_t>(at + 1);
     while (end < length && line[end] != '>' && line[end] != ':') ++end;
+    static const char rawKeyName[] = "<Key";
+    constexpr uint16_t rawKeyNameLength = sizeof(rawKeyName) - 1;
+    if (end < length && line[end] == ':' && end - at == rawKeyNameLength &&
+        sameIgnoringCase(line + at, rawKeyName, rawKeyNameLength)) {
+        at = end;
+        return readRawWord(line, length, at, token);
+    }
     uint16_t nameLength = static_cast<uint16_t>(end - at + 1);
     if (nameLength > longestKeyName) return false;
     char name[longestKeyName + 1];
@@ -28,10 +59,22 @@ bool readBracketed(const char* line, uint16_t length, uint16_t& at, ListingToken
     at = closed ? static_cast<uint16_t>(end + 1) : end;
     if (!takesNumber(token.kind) || !token.endsAtColon) return true;
     ++at;
-    uint32_t number = 0;
-    // Only the low 8 bits count, so any number of digits is read exactly.
-    while (at < length && line[at] >= '0' && line[at] <= '9') number = (number * 10 + (line[at++] - '0')) & 0xFF;
+    uint32_t number = 0, written = 0;
+    constexpr uint32_t largestTenth = 0xFFFFFFFFu / 10;
+    // Only the low 8 bits count, so any number of digits is read exactly;
+    // the number as written is kept for the warning while it fits.
+    while (at < length && line[at] >= '0' && line[at] <= '9') {
+        uint32_t digit = static_cast<uint32_t>(line[at++] - '0');
+        number = (number * 10 + digit) & 0xFF;
+        if (token.hugeNumber) continue;
+        if (written > largestTenth || (written == largestTenth && digit > 0xFFFFFFFFu % 10))
+            token.hugeNumber = true;
+        else
+            written = written * 10 + digit;
+    }
     token.value = static_cast<uint8_t>(number);
+    token.number = written;
+    token.numberTooLarge = token.hugeNumber || written > 0xFF;
     // The closing ">" is consumed here, once: the name took none.
     if (at < length && line[at] == '>') ++at;
     return true;
@@ -61,7 +104,8 @@ bool readPositionNumber(const char* line, uint16_t length, uint16_t& at, int32_t
 
 bool readListingToken(const char* line, uint16_t length, uint16_t& at, ListingToken& token) {
     token.start = at;
-    token.endsAtColon = false;
+    token.endsAtColon = token.rawWord = token.numberTooLarge = token.hugeNumber = false;
+    token.number = 0;
     if (line[at] != '<') {
         ++at;
         return lookupKeyCode(line + at - 1, 1, NameComparison::Exact, token.kind, token.value);

@@ -13,10 +13,18 @@ struct ListingToken {
     // number or a match-screen position belong to it. After "<Pause>" a ":"
     // is the colon key, so "<Pause>:3" stays the pause and two keys.
     bool endsAtColon;
+    // "<Key:hhhh>": value and kind hold the word, which is stored as it stands.
+    bool rawWord;
+    // A number after a colon above 255, of which only the low 8 bits count:
+    // the number as written (hugeNumber when it has more digits than 32 bits hold).
+    bool numberTooLarge;
+    bool hugeNumber;
+    uint32_t number;
 };
 
 // Reads the token at column `at` and moves past it. False when its name is
-// in no row or is longer than any name.
+// in no row or is longer than any name, or "<Key:" lacks its four
+// hexadecimal digits and ">".
 bool readListingToken(const char* line, uint16_t length, uint16_t& at, ListingToken& token);
 
 struct MatchScreenText {

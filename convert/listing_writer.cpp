@@ -6,8 +6,10 @@
 #include "common/macro_file.h"
 #include "common/text.h"
 #include "common/text_format.h"
+#include "convert/backup_file.h"
 #include "convert/buffered_file.h"
 #include "convert/console_messages.h"
+#include "convert/file_names.h"
 
 namespace {
 
@@ -266,6 +268,10 @@ int listMacroFile(const char* inputName, const char* outputName, const ListingSe
     // Creating the listing would empty the very file about to be read.
     if (platform::sameFile(inputName, outputName)) {
         printMessage("Text file [%s] is the macro file itself.\n", outputName);
+        closeInput(state.macros);
+        return 1;
+    }
+    if (!keepOldFile(outputName, listingBackupExtension, inputName, "text file")) {
         closeInput(state.macros);
         return 1;
     }

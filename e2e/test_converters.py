@@ -166,7 +166,8 @@ class ConverterChecks:
                 self.assertEqual(dos.exit_status(tag + ".RC"), 0)
                 if command.startswith("TXT2KVN"):
                     self.assertRegex(dos.read_file(tag + ".MSG"),
-                                     rb"^\r\nThe macro file will require \d+ bytes of memory\.\r\n$")
+                                     rb"^\r\nThe macro file will require \d+ bytes of memory\.\r\n"
+                                     rb"(Warning on line \d+: [^\r\n]*\.\r\n)*$")
                 else:
                     self.assertEqual(dos.read_file(tag + ".MSG"), b"")
         for name in dos.files():
@@ -198,6 +199,39 @@ class ConverterChecks:
                                                  ("H2", "KVN2TXT GOOD.KVN LISTING.TXT")])
         self.assertEqual(dos.read_file("GOOD.KVN"), host_files["GOOD.KVN"])
         self.assertEqual(dos.read_file("LISTING.TXT"), host_files["LISTING.TXT"])
+
+    def test_backups_warnings_and_check_match_host(self):
+        """Each converter keeps the file it replaces under its own backup
+        name and says so; -C writes nothing; warnings and <Key:hhhh> read
+        the same on DOS."""
+        files = {
+            "MINE.TXT": b"Hand-written.\r\nMacro:<Shift F1>\r\ndir<Enter>\r\nEndmacro\r\n",
+            "WARN.TXT": b"Macro:<Ctrl><F1>\nx<Delay:300><Key:FB00>\nEndmacro\nMacro:<F2>\nEndmacro\nMacro:<F2>\n",
+        }
+        files["CHK.TXT"] = files["WARN.TXT"]
+        commands = [
+            # Full names: the host's names are case-sensitive.
+            ("C1", "TXT2KVN MINE.TXT MINE.KVN"),  # new: no backup
+            ("C2", "TXT2KVN MINE.TXT MINE.KVN"),  # MINE.KVN kept as MINE.KBK
+            ("L1", "KVN2TXT MINE.KVN MINE.TXT"),  # the hand-written MINE.TXT kept as MINE.TBK
+            ("C3", "TXT2KVN MINE.TBK MINE.KVN"),
+            ("K1", "TXT2KVN -C CHK.TXT"),         # check only: no CHK.KVN
+            ("K2", "TXT2KVN WARN.TXT WARN.KVN /E"),
+            ("R1", "TXT2KVN MINE.KBK MINE.KVN"),  # would lose its own input: refused
+        ]
+        dos, results = self.assert_same_as_host(files, commands)
+        self.assertTrue(dos.read_file("C2.MSG").endswith(b" bytes of memory.\r\n"
+                                                         b"Old macro file [MINE.KVN] kept as [MINE.KBK].\r\n"))
+        self.assertEqual(dos.read_file("L1.MSG"), b"Old text file [MINE.TXT] kept as [MINE.TBK].\r\n")
+        self.assertEqual(dos.read_file("MINE.TBK"), files["MINE.TXT"])
+        self.assertFalse(dos.has_file("CHK.KVN"), "-C wrote a macro file")
+        self.assertIn(b"Warning on line 1: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\r\n",
+                      dos.read_file("K1.MSG"))
+        self.assertIn(b"WARN.TXT:6:7: warning: the macro on line 4 has the same key and shift keys, so this one "
+                      b"never plays\r\n", dos.read_file("K2.MSG"))
+        self.assertEqual(dos.exit_status("R1.RC"), 1)
+        for tag in ("C1", "C2", "L1", "C3", "K1", "K2"):
+            self.assertEqual(dos.exit_status(tag + ".RC"), 0, tag)
 
     def test_largest_store_both_directions(self):
         """65,519 store bytes, the most the engine loads; prints how long

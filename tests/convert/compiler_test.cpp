@@ -54,7 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"MatchScreenNumbersWithBlanksAndZeros", "<Match Screen: 025,+1 ,x>", {0xFA01, 0x0018, 0x0078}},
         BodyCase{"SpecialsNeverJoinRuns", "<Delay:1><Delay:1><Delay:1>", {0xFF01, 0xFF01, 0xFF01}},
         BodyCase{"NoKeyIsAKey", "<No Key><No Key><No Key>", {0xFB03, 0x00FF}},
-        BodyCase{"HighCharacter", "\xE9", {0x00E9}}),
+        BodyCase{"HighCharacter", "\xE9", {0x00E9}},
+        // "<Key:hhhh>" stores its word as it stands: no runs, no keywords.
+        BodyCase{"RawWordsNeverPack", "<Key:1e61><Key:1E61><KEY:1E61>", {0x1E61, 0x1E61, 0x1E61}},
+        BodyCase{"RawWordEndsARun", "aaa<Key:1E61>a", {0xFB03, 0x1E61, 0x1E61, 0x1E61}},
+        BodyCase{"RawWordsOfEveryKind", "<Key:FB00><Key:FA05><Key:F100><Key:0000><Key:000A>",
+                 {0xFB00, 0xFA05, 0xF100, 0x0000, 0x000A}},
+        BodyCase{"RawShiftWordStandsAlone", "<Alt><Key:FC04><Ctrl>", {0xFC08, 0xFC04, 0xFC04}}),
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 struct HeaderCase {
@@ -67,6 +73,8 @@ TEST(CompileMacroLine, BindsTheLastKeyAndOrsTheShifts) {
         {"Macro: <F1>", std::string("\x3B\x00\x00", 3)},
         {"Macro:<F1> ", std::string("\x39\x20\x00", 3)},       // the last token wins: the space key
         {"macro:<Alt x>", std::string("\x2D\x00\x00", 3)},     // kvn2txt's form of Alt+X keeps mask 0
+        {"Macro:<Alt><Key:3b00>", std::string("\x3B\x00\x08", 3)},
+        {"Macro:<Key:FC08>", std::string("\xFC\x08\x00", 3)},  // a raw word is a key, never a shift
         {"MACRO:<Alt><Ctrl><F1>", std::string("\x3B\x00\x0C", 3)},
         {"Macro:<Delay:7>", std::string("\xFF\x07\x00", 3)},
     };
@@ -106,6 +114,12 @@ TEST(CompileErrors, PointAtTheFailingTokenAndWriteNoFile) {
         {"Macro:<F1>\n<Match Screen:1,1,>\n", "Key definition incorrect on line 2.\n<Match Screen:1,1,>\n^\n"},
         {"Macro:<F1>\n<Match Screen:1,1,abc\n", "Key definition incorrect on line 2.\n<Match Screen:1,1,abc\n^\n"},
         {"Macro:<F1>\n<Match Screen>\n", "Key definition incorrect on line 2.\n<Match Screen>\n^\n"},
+        {"Macro:<F1>\nab<Key:12>\n", "Key definition incorrect on line 2.\nab<Key:12>\n  ^\n"},
+        {"Macro:<F1>\nab<Key:12345>\n", "Key definition incorrect on line 2.\nab<Key:12345>\n  ^\n"},
+        {"Macro:<F1>\nab<Key:1234\n", "Key definition incorrect on line 2.\nab<Key:1234\n  ^\n"},
+        {"Macro:<F1>\nab<Key:12G4>\n", "Key definition incorrect on line 2.\nab<Key:12G4>\n  ^\n"},
+        {"Macro:<F1>\nab<Key>\n", "Key definition incorrect on line 2.\nab<Key>\n  ^\n"},
+        {"Macro:<Key:00>\n", "Key definition incorrect on line 1.\nMacro:<Key:00>\n      ^\n"},
         {"Macro:<F1>\n<Match Screen:1>x\n", "Key definition incorrect on line 2.\n<Match Screen:1>x\n^\n"},
         {"Macro:<F1>\n<Match Screen>:1,1,x>\n", "Key definition incorrect on line 2.\n<Match Screen>:1,1,x>\n^\n"},
         {"Macro:<F1>\n<Match Screen:4294967297,1,x>\n",
@@ -172,7 +186,8 @@ TEST(CompileFile, StoresMacrosWithoutEndLinesAndIgnoresCommentsAndCtrlZ) {
     std::string expected = macroRecord(0x3B, 0, 0, {0x1E61, 0x3062}) +
                            macroRecord(0x3C, 0, 0, {0x2E63}) + terminatorRecord();
     EXPECT_EQ(store.substr(0, expected.size()), expected);
-    EXPECT_EQ(run.output, "\nThe macro file will require 21 bytes of memory.\n");
+    EXPECT_EQ(run.output, "\nThe macro file will require 21 bytes of memory.\n"
+                          "Warning on line 4: the text ends inside this macro, which has no Endmacro line.\n");
 }
 
 TEST(CompileFile, StoreOfThirtyTwoBytesGetsSixteenFillBytes) {

@@ -1,0 +1,223 @@
+// txt2kvn's warnings: macros that can never play, numbers cut to 8 bits and
+// texts that end inside a macro. They follow the memory line and change
+// neither the macro file nor the exit status.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "convert/key_sections.h"
+#include "converter_run.h"
+
+namespace {
+
+const std::string memoryLine = "\nThe macro file will require ";
+
+// What txt2kvn printed after its memory line.
+std::string warningsOf(const ProgramRun& run) {
+    size_t start = run.output.find(memoryLine);
+    if (start == std::string::npos) return "no memory line in: " + run.output;
+    size_t end = run.output.find('\n', start + 1);
+    return run.output.substr(end + 1);
+}
+
+struct WarningCase {
+    const char* name;
+    std::string text;
+    std::string warnings;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+class CompileWarnings : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(CompileWarnings, FollowTheMemoryLineAndChangeNothingElse) {
+    const WarningCase& c = GetParam();
+    ScratchFolder folder;
+    folder.write("m.txt", c.text);
+    ProgramRun run = folder.txt2kvn({"m"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(warningsOf(run), c.warnings);
+    // The same text without its warnings' causes would differ in bytes, so
+    // compare with what -C reports: the same lines, and no file.
+    ScratchFolder check;
+    check.write("m.txt", c.text);
+    ProgramRun checked = check.txt2kvn({"-C", "m"});
+    EXPECT_EQ(checked.output, run.output);
+    EXPECT_EQ(checked.exitCode, 0);
+    EXPECT_FALSE(check.exists("m.kvn"));
+}
+
+const char* const endMacro = "\nEndmacro\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompileWarnings,
+    testing::Values(
+        // Keys the BIOS types differently with the shift keys held.
+        WarningCase{"CtrlWithPlainFunctionKey", std::string("Macro:<Ctrl><F1>\nx") + endMacro,
+                    "Warning on line 1: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\n"},
+        WarningCase{"AltWithPlainFunctionKey", std::string("c\nMacro:<Alt><F2>\nx") + endMacro,
+                    "Warning on line 2: the macro key <F2> cannot be typed with Alt held; use <Alt F2>.\n"},
+        WarningCase{"AltOutranksCtrl", std::string("Macro:<Ctrl><Alt><F2>\nx") + endMacro,
+                    "Warning on line 1: the macro key <F2> cannot be typed with Alt+Ctrl held; use <Alt F2>.\n"},
+        WarningCase{"ShiftWithLetter", std::string("Macro:<Left Shift>a\nx") + endMacro,
+                    "Warning on line 1: the macro key \"a\" cannot be typed with Left Shift held; use \"A\".\n"},
+        WarningCase{"ShiftWithDigit", std::string("Macro:<Right Shift>1\nx") + endMacro,
+                    "Warning on line 1: the macro key \"1\" cannot be typed with Right Shift held; use \"!\".\n"},
+        WarningCase{"CtrlWithShiftedLetter", std::string("Macro:<Ctrl>A\nx") + endMacro,
+                    "Warning on line 1: the macro key \"A\" cannot be typed with Ctrl held; use <Ctrl a>.\n"},
+        WarningCase{"ShiftWithF11", std::string("Macro:<Left Shift><F11>\nx") + endMacro,
+                    "Warning on line 1: the macro key <F11> cannot be typed with Left Shift held; use <Shift F11>.\n"},
+        WarningCase{"ShiftWithKeypadHome", std::string("Macro:<Right Shift><Home>\nx") + endMacro,
+                    "Warning on line 1: the macro key <Home> cannot be typed with Right Shift held.\n"},
+        WarningCase{"CtrlKeyWithAltHeld", std::string("Macro:<Alt><Ctrl F5>\nx") + endMacro,
+                    "Warning on line 1: the macro key <Ctrl F5> cannot be typed with Alt held; use <Alt F5>.\n"},
+        WarningCase{"NoNameToSuggest", std::string("Macro:<Alt><Esc>\nx") + endMacro,
+                    "Warning on line 1: the macro key <Esc> cannot be typed with Alt held.\n"},
+        WarningCase{"RawKeyOnTheMacroLine", std::string("Macro:<Ctrl><Key:3B00>\nx") + endMacro,
+                    "Warning on line 1: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\n"},
+        WarningCase{"LockBitsAreNeverHeld", std::string("Macro:<Shift Clear:64><F4>\nx") + endMacro,
+                    "Warning on line 1: the shift mask 64 holds lock or insert bits, which are never held, "
+                    "so the macro never plays.\n"},
+        // Macros that an earlier one on the same key takes first.
+        WarningCase{"SameKeyAndShifts", std::string("Macro:<F5>\na") + endMacro + "Macro:<F6>\nb" + endMacro +
+                                            "Macro:<F5>\nc" + endMacro,
+                    "Warning on line 7: the macro on line 1 has the same key and shift keys, so this one never plays.\n"},
+        WarningCase{"EarlierNeedsFewerShifts", std::string("Macro:<Ctrl u>\na") + endMacro +
+                                                   "Macro:<Left Shift><Ctrl u>\nb" + endMacro,
+                    "Warning on line 4: the macro on line 1 has the same key and fewer shift keys, so this one never "
+                    "plays.\n"},
+        // Numbers after a colon keep their low 8 bits.
+        WarningCase{"DelayAboveByte", std::string("Macro:<F1>\nab<Delay:999>") + endMacro,
+                    "Warning on line 2: 999 after the colon is above 255; 231 is used.\n"},
+        WarningCase{"EveryNumberedKeyword",
+                    std::string("Macro:<F1>\n<Delay All:256><Pause Until:300>abc\n<Alt:511>") + endMacro,
+                    "Warning on line 2: 256 after the colon is above 255; 0 is used.\n"
+                    "Warning on line 2: 300 after the colon is above 255; 44 is used.\n"
+                    "Warning on line 3: 511 after the colon is above 255; 255 is used.\n"},
+        WarningCase{"NumberBeyondThirtyTwoBits", std::string("Macro:<F1>\n<Delay:99999999999999999999>") + endMacro,
+                    "Warning on line 2: the number after the colon is above 255; 255 is used.\n"},
+        WarningCase{"NumberOnTheMacroLine", std::string("Macro:<Alt:264><Alt F1>\nx") + endMacro,
+                    "Warning on line 1: 264 after the colon is above 255; 8 is used.\n"},
+        // The end of the text inside a body.
+        WarningCase{"TextEndsInsideAMacro", "comment\nMacro:<F1>\nabc\n",
+                    "Warning on line 2: the text ends inside this macro, which has no Endmacro line.\n"},
+        WarningCase{"CtrlZEndsInsideAMacro", std::string("Macro:<F1>\nab\x1A") + endMacro,
+                    "Warning on line 1: the text ends inside this macro, which has no Endmacro line.\n"},
+        WarningCase{"SeveralInTextOrder", "Macro:<Ctrl><F1>\n<Delay:300>\nMacro:<Ctrl><F1>\n",
+                    "Warning on line 1: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\n"
+                    "Warning on line 2: 300 after the colon is above 255; 44 is used.\n"
+                    "Warning on line 3: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\n"
+                    "Warning on line 3: the text ends inside this macro, which has no Endmacro line.\n"},
+        // What is fine stays quiet.
+        WarningCase{"KeysThatFire",
+                    std::string("Macro:<Ctrl F1>\na") + endMacro + "Macro:<Alt><Alt F5>\na" + endMacro +
+                        "Macro:<Left Shift><Shift F3>\na" + endMacro + "Macro:<Left Shift><Ctrl u>\na" + endMacro +
+                        "Macro:<Ctrl><Alt m>\na" + endMacro + "Macro:<Alt><Space>\na" + endMacro +
+                        "Macro:<Ctrl><Esc>\na" + endMacro + "Macro:<Right Shift>A\na" + endMacro +
+                        "Macro:<Alt>\t\na" + endMacro + "Macro:<F5>\n<Delay:255><Pause Until:1><Enter>" + endMacro +
+                        "Macro:<Left Shift><Shift F5>\na" + endMacro + "Macro:<Left Shift><Gray Home>\na" + endMacro,
+                    ""},
+        WarningCase{"EarlierWithMoreShiftsHidesNothing", std::string("Macro:<Left Shift><Ctrl u>\na") + endMacro +
+                                                             "Macro:<Ctrl u>\nb" + endMacro,
+                    ""}),
+    [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
+TEST(CompileWarnings, ComeWithTheFileLineAndColumnForEditors) {
+    ScratchFolder folder;
+    folder.write("m.txt", "Macro:<Ctrl><F1>\nab<Delay:300>\n");
+    ProgramRun run = folder.txt2kvn({"m", "-E"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(warningsOf(run),
+              "m.txt:1:7: warning: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>\n"
+              "Warning on line 1: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\n"
+              "m.txt:2:3: warning: 300 after the colon is above 255; 44 is used\n"
+              "Warning on line 2: 300 after the colon is above 255; 44 is used.\n"
+              "m.txt:1:1: warning: the text ends inside this macro, which has no Endmacro line\n"
+              "Warning on line 1: the text ends inside this macro, which has no Endmacro line.\n");
+}
+
+TEST(CompileWarnings, ManyAreCountedPastTheFirstThirtyTwo) {
+    std::string text = "Macro:<F1>\n";
+    for (int i = 0; i < 40; ++i) text += "<Delay:300>\n";
+    text += "Endmacro\n";
+    ScratchFolder folder;
+    folder.write("m.txt", text);
+    ProgramRun run = folder.txt2kvn({"m"});
+    std::string warnings = warningsOf(run);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 33);
+    EXPECT_NE(warnings.find("Warning on line 33: 300"), std::string::npos);
+    EXPECT_EQ(warnings.substr(warnings.size() - 17), "8 more warnings.\n");
+}
+
+TEST(CompileWarnings, NeverFollowAnError) {
+    ScratchFolder folder;
+    folder.write("m.txt", "Macro:<Ctrl><F1>\n<Delay:300><Bogus>\n");
+    ProgramRun run = folder.txt2kvn({"m"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "Key definition incorrect on line 2.\n<Delay:300><Bogus>\n           ^\n");
+}
+
+// The section bounds are row counts: the first and last rows of each
+// section, and codes that several sections share, catch a bound that is off.
+TEST(KeySections, FollowTheRowsOfTheKeyNameTable) {
+    struct Case {
+        uint16_t word;
+        uint8_t sections;
+    };
+    const Case cases[] = {
+        {0x011B, KeyAloneSection | ShiftSection | CtrlSection},  // <Esc>, <Shift Esc>, <Ctrl Esc>
+        {0x53E0, KeyAloneSection | ShiftSection},                // last row alone, last row with Shift
+        {0x0221, ShiftSection},                                  // first one-character row with Shift
+        {0x0300, CtrlSection},                                   // <Ctrl 2>
+        {0x93E0, CtrlSection},                                   // last row with Ctrl
+        {0x7800, AltSection},                                    // first row with Alt
+        {0xA300, AltSection},                                    // last row with Alt
+        {0x3920, KeyAloneSection | ShiftSection | CtrlSection | AltSection},
+        {0xA400, AltSection},                                    // also "Setup", an application key
+        {0x0001, 0},                                             // Alt and the keypad
+        {0xA800, 0},                                             // Filer
+        {0xFF00, 0},                                             // a keyword
+        {0x0100, 0},                                             // in no row
+    };
+    for (const Case& c : cases) EXPECT_EQ(keySectionsOf(c.word), c.sections) << std::hex << c.word;
+}
+
+std::string readSource(const std::string& relative) {
+    std::ifstream file(std::string(KEYVANE_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> listingsIn(const std::string& relative) {
+    std::vector<std::string> names;
+    DIR* folder = opendir((std::string(KEYVANE_SOURCE_DIR) + "/" + relative).c_str());
+    while (dirent* entry = folder ? readdir(folder) : nullptr) {
+        std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) names.push_back(relative + "/" + name);
+    }
+    if (folder) closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CompileWarnings, NoneOnTheSamplesAndGoldenListings) {
+    std::vector<std::string> files = listingsIn("samples");
+    std::vector<std::string> golden = listingsIn("tests/golden");
+    ASSERT_GE(files.size(), 4u);
+    ASSERT_GE(golden.size(), 4u);
+    files.insert(files.end(), golden.begin(), golden.end());
+    for (const std::string& file : files) {
+        ScratchFolder folder;
+        folder.write("m.txt", readSource(file));
+        ProgramRun run = folder.txt2kvn({"m"});
+        EXPECT_EQ(run.exitCode, 0) << file;
+        EXPECT_EQ(warningsOf(run), "") << file;
+    }
+}
+
+}  // namespace
