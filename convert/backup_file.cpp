@@ -6,7 +6,7 @@
 
 bool keepOldFile(const char* target, const char* extension, const char* inputName, const char* what) {
     if (!platform::sameFile(target, target)) return true;  // nothing there to lose
-    static char backup[fileNameCapacity];
+    char backup[fileNameCapacity];
     bool named = backupFileName(target, extension, backup, sizeof(backup));
     // A backup name that reaches the input or the target itself would lose
     // the very file it is meant to keep.

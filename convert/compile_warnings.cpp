@@ -8,23 +8,27 @@
 
 namespace {
 
-// Fixed room: DOS gives txt2kvn one 64 KiB segment for everything. Warnings
-// past the room are counted; macros past the room are still checked against
-// the ones remembered.
-constexpr uint16_t warningRoom = 32;
-constexpr uint16_t macroKeyRoom = 128;
-
 struct MacroKey {
     uint32_t line;
     uint16_t word;
     uint8_t shiftMask;
 };
 
-CompileWarning warnings[warningRoom];
-uint16_t warningCount;
-uint32_t warningsDropped;
-MacroKey macroKeys[macroKeyRoom];
-uint16_t macroKeyCount;
+constexpr uint16_t keyHashBits = 512;  // a hit only costs the second reading
+
+struct WarningState {
+    bool printing;
+    bool noted;
+    const char* editorName;
+    MacroKey* macroKeys;
+    uint32_t macroKeyRoom;
+    uint32_t macroKeyCount;
+    uint8_t keyHash[keyHashBits / 8];  // while noting: which key words were seen
+};
+
+WarningState warningState;
+
+uint16_t keyHashBit(uint16_t word) { return static_cast<uint16_t>((word * 40503u) >> 5) % keyHashBits; }
 
 // "Ctrl", "Alt+Left Shift": the shift keys of a mask, strongest first.
 void formatShiftNames(uint8_t shiftMask, char* text, uint32_t capacity) {
@@ -37,7 +41,7 @@ void formatShiftNames(uint8_t shiftMask, char* text, uint32_t capacity) {
 }
 
 void formatKeyName(uint16_t word, char* text, uint32_t capacity) {
-    const char* name = lookupKeyName(static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8));
+    const char* name = keyboardName(word);
     if (name != nullptr && name[0] != '\0' && name[0] != '<' && name[1] == '\0')
         formatText(text, capacity, "\"%s\"", name);
     else if (name != nullptr && name[0] == '<')
@@ -48,7 +52,7 @@ void formatKeyName(uint16_t word, char* text, uint32_t capacity) {
 
 // The warning's words after "Warning on line N: ".
 void formatWarning(const CompileWarning& warning, char* text, uint32_t capacity) {
-    static char key[40], shifts[40];
+    char key[longestKeyName + 3], shifts[40];
     switch (warning.kind) {
     case WarningKind::UntypableKey: {
         formatKeyName(warning.word, key, sizeof(key));
@@ -82,19 +86,38 @@ void formatWarning(const CompileWarning& warning, char* text, uint32_t capacity)
 
 }  // namespace
 
-void clearWarnings() { warningCount = 0, warningsDropped = 0, macroKeyCount = 0; }
+void startNotingWarnings() {
+    warningState = WarningState{};
+}
+
+bool warningsNoted() { return warningState.noted; }
+
+void startPrintingWarnings(void* room, uint32_t roomBytes, const char* editorName) {
+    warningState.printing = true;
+    warningState.editorName = editorName;
+    warningState.macroKeys = static_cast<MacroKey*>(room);
+    warningState.macroKeyRoom = roomBytes / sizeof(MacroKey);
+    warningState.macroKeyCount = 0;
+}
 
 void addWarning(const CompileWarning& warning) {
-    if (warningCount == warningRoom) {
-        ++warningsDropped;
-        return;
-    }
-    warnings[warningCount++] = warning;
+    warningState.noted = true;
+    if (!warningState.printing) return;
+    char text[160];
+    formatWarning(warning, text, sizeof(text));
+    if (warningState.editorName != nullptr)
+        printMessage("%s:%lu:%u: warning: %s\n", warningState.editorName, static_cast<unsigned long>(warning.line),
+                     warning.column + 1u, text);
+    printMessage("Warning on line %lu: %s.\n", static_cast<unsigned long>(warning.line), text);
 }
 
 bool findHidingMacro(uint16_t word, uint8_t shiftMask, uint32_t& earlierLine, bool& sameShifts) {
-    for (uint16_t i = 0; i < macroKeyCount; ++i) {
-        const MacroKey& earlier = macroKeys[i];
+    if (!warningState.printing) {
+        uint16_t bit = keyHashBit(word);
+        return (warningState.keyHash[bit / 8] >> (bit % 8)) & 1;
+    }
+    for (uint32_t i = 0; i < warningState.macroKeyCount; ++i) {
+        const MacroKey& earlier = warningState.macroKeys[i];
         // The engine takes the first macro whose shift keys are all held.
         if (earlier.word == word && (earlier.shiftMask & shiftMask) == earlier.shiftMask) {
             earlierLine = earlier.line;
@@ -106,18 +129,11 @@ bool findHidingMacro(uint16_t word, uint8_t shiftMask, uint32_t& earlierLine, bo
 }
 
 void rememberMacroKey(uint16_t word, uint8_t shiftMask, uint32_t line) {
-    if (macroKeyCount < macroKeyRoom) macroKeys[macroKeyCount++] = MacroKey{line, word, shiftMask};
-}
-
-void printWarnings(const char* editorName) {
-    static char text[160];
-    for (uint16_t i = 0; i < warningCount; ++i) {
-        const CompileWarning& warning = warnings[i];
-        formatWarning(warning, text, sizeof(text));
-        if (editorName != nullptr)
-            printMessage("%s:%lu:%u: warning: %s\n", editorName, static_cast<unsigned long>(warning.line),
-                         warning.column + 1u, text);
-        printMessage("Warning on line %lu: %s.\n", static_cast<unsigned long>(warning.line), text);
+    if (!warningState.printing) {
+        uint16_t bit = keyHashBit(word);
+        warningState.keyHash[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+        return;
     }
-    if (warningsDropped > 0) printMessage("%lu more warnings.\n", static_cast<unsigned long>(warningsDropped));
+    if (warningState.macroKeyCount < warningState.macroKeyRoom)
+        warningState.macroKeys[warningState.macroKeyCount++] = MacroKey{line, word, shiftMask};
 }

@@ -23,15 +23,24 @@ struct CompileWarning {
     bool hugeNumber;   // NumberTooLarge: more digits than number holds
 };
 
-void clearWarnings();
+// Warnings are found twice, so that they need no room of their own (DOS
+// gives txt2kvn one 64 KiB segment for everything): the compile only
+// notes whether there may be any; then, after the memory line, a second
+// reading of the text prints each as it is found.
+
+// The compile: nothing printed, macro keys kept as bits of a hash only.
+void startNotingWarnings();
+// True when the compile noted a warning, or a macro key that may repeat one.
+bool warningsNoted();
+// The second reading: each warning printed at once; the macro keys go into
+// room (the compile's event buffer, free by then). editorName, when given,
+// adds the "FILE:LINE:COLUMN: warning: ..." line that editors jump to.
+void startPrintingWarnings(void* room, uint32_t roomBytes, const char* editorName);
+
 void addWarning(const CompileWarning& warning);
 
-// The macro keys seen so far, to find a macro that an earlier one hides.
-// Returns true, the earlier macro's line and whether its shift keys are
-// the same when one takes the same key with no shift key this one lacks.
+// Returns true, the earlier macro's line and whether its shift keys are the
+// same when an earlier macro takes the same key with no shift key this one
+// lacks. While noting, true means only that one may.
 bool findHidingMacro(uint16_t word, uint8_t shiftMask, uint32_t& earlierLine, bool& sameShifts);
 void rememberMacroKey(uint16_t word, uint8_t shiftMask, uint32_t line);
-
-// One line each, in the order found; editorName, when given, adds the
-// "FILE:LINE:COLUMN: warning: ..." line that editors jump to.
-void printWarnings(const char* editorName);

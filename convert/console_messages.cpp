@@ -4,8 +4,9 @@
 #include "platform/console.h"
 
 void printMessage(const char* format, ...) {
-    // Long enough for a file name and a whole listing line.
-    static char message[1400];
+    // Long enough for any two file names with their words, and for a name
+    // typed far too long.
+    static char message[1100];
     va_list arguments;
     va_start(arguments, format);
     uint32_t length = formatTextList(message, sizeof(message), format, arguments);

@@ -14,7 +14,6 @@ const char kvn2txtHelp[] =
     "             up to its last \".\", with \".txt\")\n"
     "  /F         keys and longer items (<Enter>, <Delay:5>) on separate lines\n"
     "  /Ln        lines of at most n characters (without /L: 65)\n"
-    "  /R         a listing that always compiles back to the same bytes\n"
     "  /?         show this help\n"
     "\n"
     "Options may stand before, between or after the names, with \"-\" or \"/\".\n"

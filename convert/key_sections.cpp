@@ -89,6 +89,11 @@ uint8_t keySectionsOf(uint16_t word) {
     return found;
 }
 
+const char* keyboardName(uint16_t word) {
+    const KeyNameRow* row = keyboardRow(word);
+    return row != nullptr ? row->name : nullptr;
+}
+
 bool typableWithShifts(uint16_t word, uint8_t shiftMask) {
     uint8_t held = shiftMask & (altBit | ctrlBit | leftShiftBit | rightShiftBit);
     uint8_t found = keySectionsOf(word);

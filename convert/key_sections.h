@@ -22,6 +22,10 @@ uint8_t keySectionsOf(uint16_t word);
 // are given the benefit of the doubt.
 bool typableWithShifts(uint16_t word, uint8_t shiftMask);
 
+// The name of the first keyboard-section row holding the word, or nullptr.
+// (txt2kvn's own walk: the by-code index is kvn2txt's, not worth its room here.)
+const char* keyboardName(uint16_t word);
+
 // The name of the same key in the section that shiftMask selects, such as
 // "<Ctrl F1>" for F1 with Ctrl; nullptr when the table has none.
 const char* nameWithShifts(uint16_t word, uint8_t shiftMask);

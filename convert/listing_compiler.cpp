@@ -38,11 +38,16 @@ struct CompilerState {
     uint16_t lineLength;
     CompileOptions options;
     const char* textName;
+    // The second reading of the text, which only prints the warnings: no
+    // events are kept, nothing is written, and the event buffer holds the
+    // macro keys seen.
+    bool warningPass;
 };
 
 CompilerState state;
 
 void appendEvent(uint16_t word) {
+    if (state.warningPass) return;
     if (state.eventCount == mostMacroEvents) {
         state.tooManyEvents = true;
         return;
@@ -63,7 +68,7 @@ void flushRun() {
 
 // A check writes nothing at all.
 void emitBytes(const void* bytes, uint32_t count) {
-    if (!state.options.checkOnly) writeBytes(state.macros, bytes, count);
+    if (!state.options.checkOnly && !state.warningPass) writeBytes(state.macros, bytes, count);
 }
 
 void closeMacro() {
@@ -299,12 +304,26 @@ bool finishMacroFile() {
 }
 
 void resetState() {
-    state.macroBegun = state.inBody = state.tooManyEvents = false;
+    state.macroBegun = state.inBody = state.tooManyEvents = state.warningPass = false;
     state.eventCount = 0;
     state.run.count = 0;
     state.lineNumber = state.macroLineNumber = 0;
     state.storeBytes = 0;
-    clearWarnings();
+    startNotingWarnings();
+}
+
+// Reads the text once more, after the memory line, to print what the
+// compile noted. The text compiled, so this reading finds no error.
+void printWarnings(const char* textName, const char* editorName) {
+    if (!warningsNoted() || !openInput(state.text, textName)) return;
+    state.macroBegun = state.inBody = false;
+    state.lineNumber = state.macroLineNumber = 0;
+    state.eventCount = 0;
+    state.run.count = 0;
+    state.warningPass = true;
+    startPrintingWarnings(state.events, sizeof(state.events), editorName);
+    compileText();
+    closeInput(state.text);
 }
 
 // A side name that is not the text file itself.
@@ -334,7 +353,7 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
         bool compiled = compileText() && finishMacroFile();
         closeInput(state.text);
         if (!compiled) return 1;
-        printWarnings(editorName);
+        printWarnings(textName, editorName);
         return 0;
     }
     // Creating the macro file would empty the very text about to be read.
@@ -358,7 +377,7 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
         platform::removeFile(sideName);
         return 1;
     }
-    printWarnings(editorName);
+    printWarnings(textName, editorName);
     if (!written) {
         platform::removeFile(sideName);
         printMessage("Macro file [%s] could not be written.\n", macroName);

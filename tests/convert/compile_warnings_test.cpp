@@ -140,17 +140,28 @@ TEST(CompileWarnings, ComeWithTheFileLineAndColumnForEditors) {
               "Warning on line 1: the text ends inside this macro, which has no Endmacro line.\n");
 }
 
-TEST(CompileWarnings, ManyAreCountedPastTheFirstThirtyTwo) {
+TEST(CompileWarnings, AreAllListedAndOnlyThoseThatHold) {
+    // Forty numbers too large, then many macros on distinct keys (whose
+    // hashes collide, so the text is read a second time) and one repeat.
     std::string text = "Macro:<F1>\n";
     for (int i = 0; i < 40; ++i) text += "<Delay:300>\n";
     text += "Endmacro\n";
+    const char* letters = "qwertyuiopasdfghjklzxcvbnm";
+    for (const char* prefix : {"<Alt ", "<Ctrl "})
+        for (const char* letter = letters; *letter; ++letter)
+            text += std::string("Macro:") + prefix + *letter + ">\nx\nEndmacro\n";
+    for (int f = 1; f <= 12; ++f) text += "Macro:<Shift F" + std::to_string(f) + ">\nx\nEndmacro\n";
+    text += "Macro:<Alt q>\ny\nEndmacro\n";
     ScratchFolder folder;
     folder.write("m.txt", text);
     ProgramRun run = folder.txt2kvn({"m"});
     std::string warnings = warningsOf(run);
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 33);
-    EXPECT_NE(warnings.find("Warning on line 33: 300"), std::string::npos);
-    EXPECT_EQ(warnings.substr(warnings.size() - 17), "8 more warnings.\n");
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 41);
+    EXPECT_NE(warnings.find("Warning on line 41: 300 after the colon"), std::string::npos);
+    size_t last = warnings.rfind("Warning on line ");
+    EXPECT_EQ(warnings.substr(last), "Warning on line " + std::to_string(43 + 3 * 64) +
+                                         ": the macro on line 43 has the same key and shift keys, so this one never "
+                                         "plays.\n");
 }
 
 TEST(CompileWarnings, NeverFollowAnError) {
