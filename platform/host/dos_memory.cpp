@@ -2,8 +2,11 @@
 // in simulated memory from firstMcbSegment up to 640 KiB, each a paragraph
 // before its block ('M', or 'Z' for the last; owner PSP, 0 when free;
 // size in paragraphs; the owner's name in bytes 8-15). Blocks are given
-// first fit. Free neighbours are merged as soon as a block is freed or
-// shrunk, so a memory walker sees no two free blocks in a row.
+// by the allocation strategy (INT 21h 58h): first fit from the bottom of the
+// lowest hole that is large enough, best fit from the smallest such hole,
+// last fit from the top of the highest. Free neighbours are merged as soon
+// as a block is freed or shrunk, so a memory walker sees no two free blocks
+// in a row.
 #include "platform/host/simulated_dos.h"
 
 #include <algorithm>
@@ -14,6 +17,10 @@ namespace host {
 
 namespace {
 
+using platform::highByte;
+using platform::lowByte;
+using platform::makeWord;
+
 constexpr uint8_t middleBlock = 'M';
 constexpr uint8_t lastBlock = 'Z';
 constexpr uint16_t freeOwner = 0;
@@ -23,6 +30,16 @@ constexpr uint16_t sizeOffset = 3;
 constexpr uint16_t nameOffset = 8;
 constexpr uint16_t nameLength = 8;
 constexpr int chainLimit = 0x1000;  // more blocks than 640 KiB can hold
+constexpr uint16_t fitBits = 0x0003;
+constexpr uint16_t bestFit = 0x0001;
+constexpr uint16_t lastFit = 0x0002;
+// Low memory only, upper memory first, upper memory only: the values DOS
+// accepts with each fit in the low bits.
+constexpr uint16_t upperMemoryBits[] = {0x0000, 0x0040, 0x0080};
+constexpr uint8_t getStrategy = 0x00;
+constexpr uint8_t setStrategy = 0x01;
+constexpr uint8_t getUpperLink = 0x02;
+constexpr uint8_t setUpperLink = 0x03;
 
 // A memory control block seen through the simulated memory.
 struct ControlBlock {
@@ -109,12 +126,19 @@ uint16_t SimulatedDos::allocateBlock(uint16_t paragraphs, uint16_t owner, DosErr
         return 0;
     }
     coalesceFreeBlocks();
+    const uint16_t fit = allocationStrategy_ & fitBits;
     uint16_t found = 0;
+    uint16_t foundSize = 0;
     for (uint16_t segment = firstMcbSegment;;) {
         const ControlBlock block(pc_, segment);
         if (block.free()) {
             largest = std::max(largest, block.size());
-            if (found == 0 && block.size() >= paragraphs) found = segment;
+            const bool fits = block.size() >= paragraphs;
+            const bool better = found == 0 || fit == lastFit || (fit == bestFit && block.size() < foundSize);
+            if (fits && better) {
+                found = segment;
+                foundSize = block.size();
+            }
         }
         if (block.last()) break;
         segment = static_cast<uint16_t>(block.next());
@@ -122,6 +146,12 @@ uint16_t SimulatedDos::allocateBlock(uint16_t paragraphs, uint16_t owner, DosErr
     if (found == 0) {
         error = DosError::NotEnoughMemory;
         return 0;
+    }
+    if (fit == lastFit && foundSize > paragraphs) {
+        // The top of the hole: the hole keeps its control block and shrinks.
+        const uint16_t rest = static_cast<uint16_t>(foundSize - paragraphs - 1);
+        split(ControlBlock(pc_, found), rest);
+        found = static_cast<uint16_t>(found + 1 + rest);
     }
     ControlBlock block(pc_, found);
     split(block, paragraphs);
@@ -152,7 +182,10 @@ DosError SimulatedDos::resizeBlock(uint16_t segment, uint16_t paragraphs, uint16
         coalesceFreeBlocks();
         return DosError::None;
     }
-    // Growing takes the free block behind, if there is one and it is enough.
+    // Growing takes the free block behind. When that is not enough, DOS
+    // 2 to 6 still grows the block as far as it can before it reports the
+    // failure: a caller that ignores the error (the keep call does) holds
+    // everything up to the next block in use.
     uint32_t available = block.size();
     uint8_t signature = block.signature();
     if (!block.last()) {
@@ -162,11 +195,11 @@ DosError SimulatedDos::resizeBlock(uint16_t segment, uint16_t paragraphs, uint16
             signature = next.signature();
         }
     }
+    block.write(signature, block.owner(), static_cast<uint16_t>(available));
     if (paragraphs > available) {
         largest = static_cast<uint16_t>(available);
         return DosError::NotEnoughMemory;
     }
-    block.write(signature, block.owner(), static_cast<uint16_t>(available));
     split(block, paragraphs);
     return DosError::None;
 }
@@ -253,6 +286,31 @@ void SimulatedDos::resizeMemory(Registers& r) {
         return;
     }
     succeed(r);
+}
+
+void SimulatedDos::strategyCall(Registers& r) {
+    switch (lowByte(r.ax)) {
+    case getStrategy:
+        r.ax = allocationStrategy_;
+        return succeed(r);
+    case setStrategy:
+        for (uint16_t upper : upperMemoryBits) {
+            if ((r.bx & ~fitBits) == upper && (r.bx & fitBits) <= lastFit) {
+                allocationStrategy_ = r.bx;
+                return succeed(r);
+            }
+        }
+        return fail(r, DosError::InvalidFunction);
+    case getUpperLink:
+        r.ax = makeWord(highByte(r.ax), upperMemoryLinked_ ? 1 : 0);
+        return succeed(r);
+    case setUpperLink:
+        if (r.bx > 1) return fail(r, DosError::InvalidFunction);
+        upperMemoryLinked_ = r.bx == 1;
+        return succeed(r);
+    default:
+        return fail(r, DosError::InvalidFunction);
+    }
 }
 
 }  // namespace host

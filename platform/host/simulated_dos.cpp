@@ -84,6 +84,8 @@ void SimulatedDos::install() {
     pendingScanCode_ = -1;
     lastExitCode_ = 0;
     breakChecking_ = false;
+    allocationStrategy_ = 0;
+    upperMemoryLinked_ = false;
     diskAccess_ = true;
     screenEcho_ = true;
     currentFolder_.clear();
@@ -220,6 +222,7 @@ void SimulatedDos::dispatchFunction(uint8_t function, Registers& r) {
     case 0x62: r.bx = currentPsp_; break;
     case 0x52: r.es = dosDataSegment; r.bx = listOfListsOffset; break;
     case 0x56: renameFile(r); break;
+    case 0x58: strategyCall(r); break;
     case 0x60: trueName(r); break;
     default:
         throw MachineFault("INT 21h function " + hexByte(function) + "h is not simulated");

@@ -184,6 +184,11 @@ public:
     // ---- Memory.
     std::vector<MemoryBlock> memoryChain() const;
     uint16_t largestFreeBlock() const;
+    // As INT 21h 58h reads them: 0 first fit, 1 best fit, 2 last fit (the
+    // upper-memory bits 40h and 80h kept but without effect), and whether
+    // upper memory is linked into the chain.
+    uint16_t allocationStrategy() const { return allocationStrategy_; }
+    bool upperMemoryLinked() const { return upperMemoryLinked_; }
 
     // ---- InDOS.
     FarPointer inDosAddress() const { return {inDosOffset, dosDataSegment}; }
@@ -297,6 +302,7 @@ private:
     void allocateMemory(Registers& r);
     void freeMemory(Registers& r);
     void resizeMemory(Registers& r);
+    void strategyCall(Registers& r);
 
     // Programs (dos_exec.cpp).
     void execute(Registers& r);
@@ -347,6 +353,11 @@ private:
     int pendingScanCode_ = -1;  // second byte of an extended key for 01h/07h/08h
     uint16_t lastExitCode_ = 0;  // AH type, AL code; 4Dh reads it once
     bool breakChecking_ = false;
+    // INT 21h 58h: machine-wide, so a program that leaves last fit behind
+    // changes where every later program's blocks go. There are no upper
+    // memory blocks; the link state is only kept and reported.
+    uint16_t allocationStrategy_ = 0;
+    bool upperMemoryLinked_ = false;
 
     std::string output_;
     std::vector<ProgramRun> runs_;

@@ -132,5 +132,78 @@ TEST_F(MemoryTest, AProgramThatBreaksTheChainHaltsDosWhenItEnds) {
     EXPECT_THROW(dos->runProgram("WILD"), host::MachineFault);
 }
 
+// Where a request lands under each strategy, with three holes of 0x40,
+// 0x20 and 0x30 paragraphs below the free rest of memory.
+TEST_F(MemoryTest, TheAllocationStrategyChoosesTheHole) {
+    const uint16_t sizes[] = {0x40, 0x20, 0x30};
+    uint16_t holes[3];
+    for (int i = 0; i < 3; ++i) {
+        holes[i] = allocate(sizes[i]);
+        allocate(0x10);  // a wall behind each hole
+    }
+    for (uint16_t hole : holes) EXPECT_FALSE(carry(release(hole)));
+    const uint16_t top = static_cast<uint16_t>(host::arenaEndSegment - 0x18);  // last fit takes the top paragraphs
+
+    struct Case {
+        uint16_t strategy;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {0x00, holes[0]},                       // first fit: the lowest hole
+        {0x01, holes[1]},                       // best fit: the smallest that fits
+        {0x02, top},                            // last fit: the top of the highest
+        {0x80, holes[0]},                       // upper memory only, none there: low as first fit
+        {0x42, top},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strategy);
+        Registers set{};
+        set.bx = c.strategy;
+        ASSERT_FALSE(carry(dosCall(0x5801, set)));
+        EXPECT_EQ(dosCall(0x5800).ax, c.strategy);
+        const uint16_t block = allocate(0x18);
+        EXPECT_EQ(block, c.expected);
+        EXPECT_FALSE(carry(release(block)));
+    }
+
+    for (uint16_t invalid : {0x0003, 0x0020, 0x00C0, 0x0102}) {
+        Registers set{};
+        set.bx = invalid;
+        const Registers refused = dosCall(0x5801, set);
+        EXPECT_TRUE(carry(refused)) << invalid;
+        EXPECT_EQ(refused.ax, static_cast<uint16_t>(DosError::InvalidFunction));
+    }
+    EXPECT_EQ(dos->allocationStrategy(), 0x42);  // the last valid one stays
+
+    Registers link{};
+    link.bx = 1;
+    EXPECT_FALSE(carry(dosCall(0x5803, link)));
+    EXPECT_EQ(dosCall(0x5802).ax & 0xFF, 1);
+    link.bx = 2;
+    EXPECT_TRUE(carry(dosCall(0x5803, link)));
+    EXPECT_TRUE(dos->upperMemoryLinked());
+
+    // Machine-wide until the next reset.
+    dos->reset();
+    EXPECT_EQ(dos->allocationStrategy(), 0);
+    EXPECT_FALSE(dos->upperMemoryLinked());
+}
+
+// DOS 2 to 6 grow a block as far as they can before they report that the
+// request was too large: a caller that ignores the error keeps it all.
+TEST_F(MemoryTest, AFailedGrowthStillTakesTheFreeBlockBehind) {
+    const uint16_t block = allocate(0x10);
+    const uint16_t behind = allocate(0x20);
+    allocate(0x10);  // a wall behind the hole
+    EXPECT_FALSE(carry(release(behind)));
+
+    const Registers tooFar = resize(block, 0x100);
+    EXPECT_TRUE(carry(tooFar));
+    EXPECT_EQ(tooFar.ax, static_cast<uint16_t>(DosError::NotEnoughMemory));
+    EXPECT_EQ(tooFar.bx, 0x10 + 0x20 + 1);
+    EXPECT_EQ(pc.readWord(static_cast<uint16_t>(block - 1), 3), 0x31);
+    EXPECT_EQ(walk()[3], "M 0194 owner 0101 size 0010");  // the wall, right behind the grown block
+}
+
 }  // namespace
 }  // namespace dostest
