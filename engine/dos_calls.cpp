@@ -1,5 +1,7 @@
 #include "engine/dos_calls.h"
 
+#include "platform/transient.h"
+
 namespace {
 
 constexpr uint8_t dosInterrupt = 0x21;
@@ -10,6 +12,15 @@ constexpr uint8_t readFunction = 0x3F;
 constexpr uint8_t writeFunction = 0x40;
 constexpr uint8_t seekFunction = 0x42;
 constexpr uint8_t allocateFunction = 0x48;
+constexpr uint8_t freeFunction = 0x49;
+constexpr uint8_t resizeFunction = 0x4A;
+constexpr uint8_t strategyFunction = 0x58;
+constexpr uint8_t getStrategy = 0x00;
+constexpr uint8_t setStrategy = 0x01;
+constexpr uint8_t getUpperLink = 0x02;
+constexpr uint8_t setUpperLink = 0x03;
+constexpr uint16_t firstFitLow = 0x0000;
+constexpr uint16_t upperMemoryUnlinked = 0x0000;
 constexpr uint8_t inDosAddressFunction = 0x34;
 constexpr uint8_t keepFunction = 0x31;
 
@@ -59,6 +70,12 @@ bool seek(DosHandle handle, uint8_t origin, uint32_t offset, uint32_t& position)
     return true;
 }
 
+TRANSIENT_CODE void strategyMode(uint8_t subfunction, uint16_t value) {
+    platform::Registers registers = dosRegisters(strategyFunction, subfunction);
+    registers.bx = value;
+    callDos(registers);
+}
+
 }  // namespace
 
 platform::FarPointer farAddress(const void* pointer) { return {platform::nearOffset(pointer), platform::dataSegment()}; }
@@ -96,13 +113,41 @@ bool dosClose(DosHandle handle) {
     return callDos(registers);
 }
 
-uint16_t dosAllocate(uint16_t paragraphs) {
+TRANSIENT_CODE uint16_t dosAllocateLow(uint16_t paragraphs) {
+    // DOS before 5 knows no 58h subfunctions 2 and 3 and refuses them; the
+    // strategy (0 and 1) exists since DOS 3.
+    platform::Registers strategy = dosRegisters(strategyFunction, getStrategy);
+    bool strategyKnown = callDos(strategy);
+    platform::Registers link = dosRegisters(strategyFunction, getUpperLink);
+    bool linkKnown = callDos(link);
+    strategyMode(setStrategy, firstFitLow);
+    if (linkKnown) strategyMode(setUpperLink, upperMemoryUnlinked);
+
     platform::Registers registers = dosRegisters(allocateFunction);
     registers.bx = paragraphs;
-    return callDos(registers) ? registers.ax : 0;
+    uint16_t segment = callDos(registers) ? registers.ax : 0;
+
+    // The link first: with upper memory unlinked, DOS refuses a strategy that
+    // asks for it.
+    if (linkKnown) strategyMode(setUpperLink, platform::lowByte(link.ax));
+    if (strategyKnown) strategyMode(setStrategy, strategy.ax);
+    return segment;
 }
 
-platform::FarPointer dosInDosAddress() {
+TRANSIENT_CODE bool dosResize(uint16_t segment, uint16_t paragraphs) {
+    platform::Registers registers = dosRegisters(resizeFunction);
+    registers.es = segment;
+    registers.bx = paragraphs;
+    return callDos(registers);
+}
+
+TRANSIENT_CODE bool dosFree(uint16_t segment) {
+    platform::Registers registers = dosRegisters(freeFunction);
+    registers.es = segment;
+    return callDos(registers);
+}
+
+TRANSIENT_CODE platform::FarPointer dosInDosAddress() {
     platform::Registers registers = dosRegisters(inDosAddressFunction);
     platform::callInterrupt(dosInterrupt, registers);
     return {registers.bx, registers.es};

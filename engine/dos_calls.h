@@ -26,9 +26,14 @@ bool dosFileLength(DosHandle handle, uint32_t& length);
 // 3Eh.
 bool dosClose(DosHandle handle);
 
-// 48h: the segment of a new block of that many paragraphs, or 0 when DOS
-// refuses.
-uint16_t dosAllocate(uint16_t paragraphs);
+// 48h in low memory, first fit, whatever strategy and upper-memory link
+// another program left (58h sets both around the call and puts them back):
+// the segment of a new block of that many paragraphs, or 0 when DOS refuses.
+uint16_t dosAllocateLow(uint16_t paragraphs);
+// 4Ah. A failed growth leaves the block as large as DOS could make it.
+bool dosResize(uint16_t segment, uint16_t paragraphs);
+// 49h.
+bool dosFree(uint16_t segment);
 
 // 34h: where DOS keeps its InDOS byte.
 platform::FarPointer dosInDosAddress();

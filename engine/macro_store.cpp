@@ -3,6 +3,7 @@
 
 #include "common/macro_file.h"
 #include "engine/dos_calls.h"
+#include "platform/transient.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void writeTerminator(uint16_t at) {
     for (uint16_t i = 0; i < macroHeaderBytes; ++i) setStoreByte(static_cast<uint16_t>(at + i), 0);
 }
 
-uint16_t raiseStoreSize(uint16_t fileParagraphs) {
+TRANSIENT_CODE uint16_t raiseStoreSize(uint16_t fileParagraphs) {
     // 16-bit arithmetic on purpose: a file too big for one segment wraps here,
     // and the launcher checks the paragraphs against storeSize before reading.
     uint16_t needed = static_cast<uint16_t>(paragraphBytes * fileParagraphs + storeRecordingRoom);
@@ -40,14 +41,16 @@ uint16_t raiseStoreSize(uint16_t fileParagraphs) {
     return storeSize;
 }
 
-uint16_t allocateStore(uint16_t fileParagraphs) {
+// (bytes / 16) + 1 paragraphs: always room for the last, partial one.
+uint16_t storeParagraphs() { return static_cast<uint16_t>(storeSize / paragraphBytes + 1); }
+
+TRANSIENT_CODE uint16_t allocateStore(uint16_t fileParagraphs) {
     raiseStoreSize(fileParagraphs);
-    // (bytes / 16) + 1 paragraphs: always room for the last, partial one.
-    storeStart = {0, dosAllocate(static_cast<uint16_t>(storeSize / paragraphBytes + 1))};
+    storeStart = {0, dosAllocateLow(storeParagraphs())};
     return storeSize;
 }
 
-void clearStore() {
+TRANSIENT_CODE void clearStore() {
     writeTerminator(0);
     storeCursor = 0;
     computeFreeEvents();

@@ -35,6 +35,8 @@ void writeTerminator(uint16_t at);
 uint16_t allocateStore(uint16_t fileParagraphs);
 // The size rule alone, for a caller that supplies the block itself.
 uint16_t raiseStoreSize(uint16_t fileParagraphs);
+// The paragraphs of memory a store of storeSize bytes takes.
+uint16_t storeParagraphs();
 // Writes the terminator record at the start of the store: an empty store.
 void clearStore();
 

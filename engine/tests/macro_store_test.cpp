@@ -215,17 +215,35 @@ struct AllocateCase {
     uint16_t expectedSize;
 };
 
+// Another program left last fit in upper memory first, upper memory linked:
+// the store is still asked for in low memory, first fit, and both settings
+// are put back (the link first, since DOS may refuse an upper-memory
+// strategy while upper memory is unlinked).
 TEST_F(MacroStoreTest, AllocateStoreAsksDosForTheLargerOfOptionAndFilePlusRoom) {
     uint16_t askedParagraphs = 0;
     bool refuse = false;
+    uint16_t strategy = 0x0082;
+    uint16_t linked = 1;
+    std::vector<std::string> calls;
     pc.setVector(0x21, pc.addNativeHandler([&](platform::Registers& registers) {
-        ASSERT_EQ(registers.ax >> 8, 0x48);
+        const uint8_t function = registers.ax >> 8;
+        const uint8_t subfunction = registers.ax & 0xFF;
+        registers.flags &= ~platform::carryFlag;
+        if (function == 0x58) {
+            calls.push_back("58" + std::to_string(subfunction) + " " + std::to_string(registers.bx));
+            if (subfunction == 0) registers.ax = strategy;
+            if (subfunction == 1) strategy = registers.bx;
+            if (subfunction == 2) registers.ax = linked;
+            if (subfunction == 3) linked = registers.bx;
+            return;
+        }
+        ASSERT_EQ(function, 0x48);
+        calls.push_back("48 strategy " + std::to_string(strategy) + " link " + std::to_string(linked));
         askedParagraphs = registers.bx;
         if (refuse) {
             registers.flags |= platform::carryFlag;
             registers.ax = 8;
         } else {
-            registers.flags &= ~platform::carryFlag;
             registers.ax = 0x3000;
         }
     }));
@@ -237,17 +255,24 @@ TEST_F(MacroStoreTest, AllocateStoreAsksDosForTheLargerOfOptionAndFilePlusRoom) 
     };
     for (const AllocateCase& c : cases) {
         SCOPED_TRACE(c.name);
+        calls.clear();
         storeSize = c.optionSize;
         EXPECT_EQ(allocateStore(c.fileParagraphs), c.expectedSize);
         EXPECT_EQ(storeSize, c.expectedSize);
         EXPECT_EQ(askedParagraphs, c.expectedSize / 16 + 1);
         EXPECT_EQ(storeStart.segment, 0x3000);
         EXPECT_EQ(storeStart.offset, 0);
+        const std::vector<std::string> expected = {"580 0", "582 0", "581 0", "583 0", "48 strategy 0 link 0",
+                                                   "583 1", "581 130"};
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(strategy, 0x0082);
+        EXPECT_EQ(linked, 1);
     }
     refuse = true;
     storeSize = 0;
     allocateStore(1);
     EXPECT_EQ(storeStart.segment, 0);
+    EXPECT_EQ(strategy, 0x0082);
 }
 
 }  // namespace
