@@ -51,6 +51,8 @@ set(KEYVANE_DOS_CXX_FLAGS
   -fcf-protection=none              # no endbr32: CET means nothing in real mode
   -ffunction-sections               # one section per function, so that ld --gc-sections drops unused code
   -fdata-sections                   # the same for data
+  -malign-data=abi                  # no arrays padded to 32 bytes for the cache: every byte of data is resident
+  -DKEYVANE_TARGET_DOS              # platform/transient.h places start-up-only code behind the resident part
   -std=c++17
   -Wall -Wextra -Werror
   -isystem ${KEYVANE_DOS_RUNTIME_DIR}/include   # <string.h>: the host's needs glibc's 32-bit configuration

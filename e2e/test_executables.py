@@ -24,13 +24,17 @@ class ExecutableHeaderTests(unittest.TestCase):
                 self.assertEqual(ss, 0xFFF0)
                 image = data[header_paragraphs * 16:]
                 self.assertEqual(image[2:6], b"KVNL")
-                image_end, stack_top = struct.unpack_from("<2H", image, 6)
+                image_end, stack_top, memory_end = struct.unpack_from("<3H", image, 6)
                 self.assertEqual(image_end, 0x100 + len(image))
-                self.assertEqual(sp, stack_top)
+                # The start-up stack lies at the very end of memory, clear of
+                # the loaded bytes; start.S moves to the program's own.
+                self.assertEqual(sp, memory_end)
+                self.assertLessEqual(stack_top, memory_end)
+                self.assertLess(image_end, memory_end)
                 # DOS gives PSP + image + min_alloc paragraphs, which must end
-                # at the stack top, not beyond it.
+                # at the end of memory, not beyond it.
                 given = 16 + (len(image) + 15) // 16 + min_alloc
-                self.assertEqual(given, (stack_top + 15) // 16)
+                self.assertEqual(given, (memory_end + 15) // 16)
                 self.assertEqual(max_alloc, min_alloc)
 
 

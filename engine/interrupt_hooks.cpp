@@ -6,6 +6,7 @@
 #include "engine/popup_schedule.h"
 #include "engine/timer_tick.h"
 #include "platform/interrupt_entries.h"
+#include "platform/transient.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Hook {
 };
 
 // One row per vector, in the order of hooking.
-const Hook hooks[] = {
+TRANSIENT_CONST const Hook hooks[] = {
     {HookedInterrupt::Keyboard, &previousKeyboardInterrupt},
     {HookedInterrupt::Disk, &previousDiskService},
     {HookedInterrupt::KeyboardService, &previousKeyboardService},
@@ -26,13 +27,13 @@ const Hook hooks[] = {
 };
 
 // Buffer feeding leaves the keyboard service alone.
-bool hooked(const Hook& hook) { return !(hook.vector == HookedInterrupt::KeyboardService && bufferFeed); }
+TRANSIENT_CODE bool hooked(const Hook& hook) { return !(hook.vector == HookedInterrupt::KeyboardService && bufferFeed); }
 
-uint8_t number(HookedInterrupt vector) { return static_cast<uint8_t>(vector); }
+TRANSIENT_CODE uint8_t number(HookedInterrupt vector) { return static_cast<uint8_t>(vector); }
 
 }  // namespace
 
-void hookEngineVectors() {
+TRANSIENT_CODE void hookEngineVectors() {
     for (const Hook& hook : hooks) {
         if (!hooked(hook)) continue;
         platform::disableInterrupts();
@@ -42,7 +43,7 @@ void hookEngineVectors() {
     }
 }
 
-void unhookEngineVectors() {
+TRANSIENT_CODE void unhookEngineVectors() {
     for (const Hook& hook : hooks)
         if (hooked(hook)) platform::setVector(number(hook.vector), *hook.previous);
 }

@@ -3,6 +3,7 @@
 #include "common/macro_file.h"
 #include "engine/engine_state.h"
 #include "engine/macro_store.h"
+#include "platform/transient.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void beginPlayback() {
     settle();
 }
 
-void selectFirstMacro() {
+TRANSIENT_CODE void selectFirstMacro() {
     storeCursor = 0;
     if (!isTerminatorAt(storeCursor)) selectMacroAt(storeCursor);
 }

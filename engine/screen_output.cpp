@@ -2,6 +2,7 @@
 
 #include "engine/parameter_block.h"
 #include "platform/console.h"
+#include "platform/transient.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platfo
     return 1;
 }
 
-void printString(const char* text) { platform::writeConsoleText(text); }
+TRANSIENT_CODE void printString(const char* text) { platform::writeConsoleText(text); }
 
 void ringBell() { platform::writeConsole(&bellCharacter, 1); }
 

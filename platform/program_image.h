@@ -1,18 +1,21 @@
 // The program's place in memory, for the launchers' layout decisions.
 //
 // The launchers rely on this layout, which the platform's start-up makes
-// before programMain runs:
-//   - the program's DOS memory block holds its PSP, code, data and stack,
-//     and has been shrunk (INT 21h 4Ah) to the end of the stack, the stack
-//     having been moved into the image first;
-//   - so the first block the program then allocates (the macro store, INT
-//     21h 48h) is the next DOS block in memory, right behind it.
-// kvnres then keeps, with the keep call, everything from the PSP to the end
-// of the store's block; kvnrun leaves the rest of memory to its child.
+// before programMain runs: the program's DOS memory block holds its PSP,
+// then the resident part (code, data, BSS and stacks that the interrupt
+// handlers and the popup use), then the start-up-only part (the code and
+// data marked TRANSIENT_..., see platform/transient.h); the block has been
+// shrunk (INT 21h 4Ah) to the end of the start-up-only part, the stack
+// having been moved into the image first.
+// kvnres grows the block for its store behind the image, moves the store
+// down over the start-up-only part at the end and keeps the resident part
+// and the store; kvnrun leaves the rest of memory to its child.
 //
 // DOS: the image is tiny-model, so the PSP segment is the segment of the
-// code, the data and the stack (CS = DS = SS). Host: the simulated DOS's
-// current process.
+// code, the data and the stack (CS = DS = SS); the two sizes come from the
+// link. Host: the simulated DOS's current process, whose block as the
+// simulated start-up left it stands for the image, its first three quarters
+// for the resident part.
 #pragma once
 #include <stdint.h>
 
@@ -20,5 +23,13 @@ namespace platform {
 
 // Segment of the running program's PSP.
 uint16_t programPrefixSegment();
+
+// Paragraphs from the PSP to the end of the whole image, start-up-only part
+// included: the size the start-up left the program's block at. The host
+// reads the block, so ask before changing it.
+uint16_t imageParagraphs();
+// Paragraphs from the PSP to the end of the resident part: what the keep
+// call must hold besides the store.
+uint16_t residentParagraphs();
 
 }  // namespace platform

@@ -1,32 +1,67 @@
 #include "resident/installation.h"
 
-#include "common/macro_file.h"
 #include "engine/dos_calls.h"
 #include "engine/engine_state.h"
 #include "engine/interrupt_hooks.h"
+#include "engine/macro_store.h"
 #include "engine/player.h"
 #include "platform/program_image.h"
+#include "platform/transient.h"
 
 namespace {
 
-// The store's block is storeSize / 16 + 1 paragraphs; one more reaches past
-// its end.
-constexpr uint16_t paragraphsPastStore = 2;
+constexpr uint16_t environmentSegmentOffset = 0x2C;  // in the PSP
+
+// Taken before the block changes: the host reads its sizes from the block.
+uint16_t residentPart = 0;
+bool storeBehindImage = false;
 
 }  // namespace
 
-void installEngine(platform::FarPointer popupStack) {
+TRANSIENT_CODE void installEngine(platform::FarPointer popupStack) {
     // Everything a handler reads is set before the first vector changes.
     engineStack = popupStack;
     hookEngineVectors();
     if (autoStart) selectFirstMacro();
 }
 
-uint16_t residentParagraphsFor(uint16_t storeBytes, uint16_t storeSegment, uint16_t programSegment) {
-    return static_cast<uint16_t>(storeBytes / paragraphBytes + storeSegment + paragraphsPastStore - programSegment);
+TRANSIENT_CODE uint16_t allocateStoreBehindImage(uint16_t fileParagraphs) {
+    raiseStoreSize(fileParagraphs);
+    uint16_t psp = platform::programPrefixSegment();
+    uint16_t image = platform::imageParagraphs();
+    residentPart = platform::residentParagraphs();
+    uint32_t grown = uint32_t{image} + storeParagraphs();
+    storeBehindImage = grown <= 0xFFFF && dosResize(psp, static_cast<uint16_t>(grown));
+    if (storeBehindImage) {
+        storeStart = {0, static_cast<uint16_t>(psp + image)};
+        return storeSize;
+    }
+    // DOS grew the block as far as it could before it refused.
+    dosResize(psp, image);
+    return allocateStore(fileParagraphs);
 }
 
-void stayResident() {
-    uint16_t paragraphs = residentParagraphsFor(storeSize, storeStart.segment, platform::programPrefixSegment());
-    dosKeepResident(paragraphs, 0);
+TRANSIENT_CODE void releaseEnvironment() {
+    uint16_t psp = platform::programPrefixSegment();
+    uint16_t environment = platform::readFarWord(psp, environmentSegmentOffset);
+    if (environment == 0) return;
+    dosFree(environment);
+    // Nothing may find the block through the PSP once it is someone else's.
+    platform::writeFarWord(psp, environmentSegmentOffset, 0);
+}
+
+// Runs after the start-up-only part has been overwritten: it must stay out
+// of it, and so must everything it calls.
+__attribute__((noinline)) void stayResident() {
+    uint16_t kept = residentPart;
+    if (storeBehindImage) {
+        uint16_t home = static_cast<uint16_t>(platform::programPrefixSegment() + residentPart);
+        // The handlers are live: none may see the store half moved.
+        platform::disableInterrupts();
+        platform::moveParagraphsDown(home, storeStart.segment, storeParagraphs());
+        storeStart.segment = home;
+        platform::enableInterrupts();
+        kept = static_cast<uint16_t>(kept + storeParagraphs());
+    }
+    dosKeepResident(kept, 0);
 }

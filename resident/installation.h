@@ -1,6 +1,7 @@
 // The second half of the launchers' start-up: the popup's stack recorded,
-// the five vectors hooked, the autostart prepared; and for kvnres the keep
-// call that leaves the program and its store in memory.
+// the five vectors hooked, the autostart prepared; and for kvnres the
+// store's place and the keep call that leaves the resident part and the
+// store in memory.
 #pragma once
 #include <stdint.h>
 
@@ -11,9 +12,19 @@
 // macro of the store, if there is one.
 void installEngine(platform::FarPointer popupStack);
 
-// Paragraphs from the PSP past the end of the store's block, in 16-bit
-// arithmetic: the store is the next block behind the program's.
-uint16_t residentParagraphsFor(uint16_t storeBytes, uint16_t storeSegment, uint16_t programSegment);
+// kvnres's store allocation (an allocateStore with the same size rule):
+// the program's own block grows by the store, which lies behind the image
+// until stayResident moves it down behind the resident part. Where the
+// block cannot grow (a block in use right behind it), the store gets a
+// block of its own in low memory. storeStart is null when DOS has no room.
+uint16_t allocateStoreBehindImage(uint16_t fileParagraphs);
 
-// Terminates and stays resident with exit code 0. Does not return on DOS.
+// Gives the environment block back: the resident engine never reads it.
+void releaseEnvironment();
+
+// Terminates and stays resident with exit code 0. The keep call holds the
+// program's own block only, never a size computed from where another block
+// lies: the resident part, and the store after moving it down over the
+// start-up-only part when it lies behind the image. A store in a block of
+// its own stays allocated by itself. Does not return on DOS.
 void stayResident();

@@ -1,7 +1,9 @@
 #include "resident/launcher_help.h"
 
+#include "platform/transient.h"
+
 // Each text fits an 80-column screen with room for the prompt below it.
-const char residentHelp[] =
+TRANSIENT_CONST const char residentHelp[] =
     "KVNRES puts the Keyvane macro engine under every program run after it.\n"
     "\n"
     "Usage:  kvnres [options] [macrofile[.kvn]] [options]\n"
@@ -20,7 +22,7 @@ const char residentHelp[] =
     "/B, /E and /F take effect only when KVNRES is installed.\n"
     "Keys: Ctrl+Alt+M menu, Alt+= record, Alt+- stop, Esc cancel, ` complete.\n";
 
-const char runnerHelp[] =
+TRANSIENT_CONST const char runnerHelp[] =
     "KVNRUN runs one program with the Keyvane macro engine, then removes it.\n"
     "\n"
     "Usage:  kvnrun [options] macrofile[.kvn] [options] program [arguments]\n"

@@ -3,10 +3,11 @@
 #include "common/text.h"
 #include "engine/engine_state.h"
 #include "engine/parameter_block.h"
+#include "platform/transient.h"
 
 namespace {
 
-void noteOption(const char* argument, LauncherOptions& options) {
+TRANSIENT_CODE void noteOption(const char* argument, LauncherOptions& options) {
     switch (lowerAscii(argument[1])) {
     case 'a':
         options.autoStart = true;
@@ -39,7 +40,7 @@ void noteOption(const char* argument, LauncherOptions& options) {
     }
 }
 
-void removeArgument(int& argc, char** argv, int position) {
+TRANSIENT_CODE void removeArgument(int& argc, char** argv, int position) {
     for (int at = position; at < argc; ++at) argv[at] = argv[at + 1];
     --argc;
     argv[argc] = nullptr;
@@ -47,9 +48,9 @@ void removeArgument(int& argc, char** argv, int position) {
 
 }  // namespace
 
-bool isOptionArgument(const char* argument) { return argument[0] == '-' || argument[0] == '/'; }
+TRANSIENT_CODE bool isOptionArgument(const char* argument) { return argument[0] == '-' || argument[0] == '/'; }
 
-void takeOptions(int& argc, char** argv, int lastPosition, LauncherOptions& options) {
+TRANSIENT_CODE void takeOptions(int& argc, char** argv, int lastPosition, LauncherOptions& options) {
     int position = 1;
     while (position < argc && (lastPosition == 0 || position <= lastPosition)) {
         if (!isOptionArgument(argv[position])) {
@@ -61,7 +62,7 @@ void takeOptions(int& argc, char** argv, int lastPosition, LauncherOptions& opti
     }
 }
 
-void applyOptions(const LauncherOptions& options) {
+TRANSIENT_CODE void applyOptions(const LauncherOptions& options) {
     if (options.autoStart) autoStart = 1;
     if (options.storeSizeGiven) storeSize = options.storeSize;
     if (options.recordDelays) recordDelays = 1;

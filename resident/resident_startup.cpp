@@ -6,8 +6,9 @@
 #include "resident/launcher_options.h"
 #include "resident/startup_store.h"
 #include "platform/stack_switch.h"
+#include "platform/transient.h"
 
-int residentMain(int argc, char** argv) {
+TRANSIENT_CODE int residentMain(int argc, char** argv) {
     LauncherOptions options;
     takeOptions(argc, argv, 0, options);
     if (options.help) {
@@ -17,10 +18,11 @@ int residentMain(int argc, char** argv) {
     recordInDosAddress();
     applyOptions(options);
     // Further names are ignored.
-    if (!prepareStore(argc > 1 ? argv[1] : nullptr)) return 1;
+    if (!prepareStore(argc > 1 ? argv[1] : nullptr, allocateStoreBehindImage)) return 1;
     // The popup runs on this very stack: once the program stays resident,
     // nothing of the start-up below this point is needed any more.
     installEngine(platform::currentStack());
+    releaseEnvironment();
     stayResident();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "engine/macro_loading.h"
 #include "engine/macro_store.h"
 #include "engine/screen_output.h"
+#include "platform/transient.h"
 
 namespace {
 
@@ -15,7 +16,14 @@ namespace {
 // loaded file for recording: a file needing more cannot be held at all.
 constexpr uint32_t largestStoreSize = 0xFFFF;
 
-bool fail(const char* before, const char* name, const char* after) {
+TRANSIENT_CONST const char notEnoughMemory[] = "Not enough memory.\n";
+TRANSIENT_CONST const char notAMacroFile[] = "] not a MACRO file.\n";
+TRANSIENT_CONST const char tooBig[] = "] too big for MACRO memory.\n";
+TRANSIENT_CONST const char tooShort[] = "] is shorter than its header says.\n";
+TRANSIENT_CONST const char nameTooLong[] = "] is too long.\n";
+TRANSIENT_CONST const char fileNotFound[] = "] not found.\n";
+
+TRANSIENT_CODE bool fail(const char* before, const char* name, const char* after) {
     printString(before);
     printString(name);
     printString(after);
@@ -23,42 +31,42 @@ bool fail(const char* before, const char* name, const char* after) {
     return false;
 }
 
-bool failNoMemory() { return fail("", "", "Not enough memory.\n"); }
+TRANSIENT_CODE bool failNoMemory() { return fail("", "", notEnoughMemory); }
 
-bool loadFile(DosHandle file) {
+TRANSIENT_CODE bool loadFile(DosHandle file, StoreAllocation allocate) {
     MacroFileHeader header;
     if (!readMacroFileHeader(file, header) || !checkMagic(reinterpret_cast<const uint8_t*>(header.magic)))
-        return fail("[", macroFileName, "] not a MACRO file.\n");
+        return fail("[", macroFileName, notAMacroFile);
     uint32_t bodyBytes = macroFileBodyBytes(header);
     // Checked before allocating: the 16-bit size of the store would wrap
     // and a smaller block would be read past.
     if (bodyBytes + storeRecordingRoom > largestStoreSize)
-        return fail("[", macroFileName, "] too big for MACRO memory.\n");
-    allocateStore(header.storeParagraphs);
+        return fail("[", macroFileName, tooBig);
+    allocate(header.storeParagraphs);
     if (storeStart.segment == 0) return failNoMemory();
     uint16_t read = readStoreBody(file, static_cast<uint16_t>(bodyBytes));
-    if (read != bodyBytes) return fail("[", macroFileName, "] is shorter than its header says.\n");
+    if (read != bodyBytes) return fail("[", macroFileName, tooShort);
     return true;
 }
 
 }  // namespace
 
-void recordInDosAddress() { inDosFlag = dosInDosAddress(); }
+TRANSIENT_CODE void recordInDosAddress() { inDosFlag = dosInDosAddress(); }
 
-bool prepareStore(const char* fileName) {
+TRANSIENT_CODE bool prepareStore(const char* fileName, StoreAllocation allocate) {
     if (fileName == nullptr) {
-        allocateStore(1);
+        allocate(1);
         if (storeStart.segment == 0) return failNoMemory();
         clearStore();
         return true;
     }
-    if (textLength(fileName) > longestMacroFileName) return fail("File name [", fileName, "] is too long.\n");
+    if (textLength(fileName) > longestMacroFileName) return fail("File name [", fileName, nameTooLong);
     copyText(macroFileName, sizeof macroFileName, fileName);
     completeMacroFileName(macroFileName, sizeof macroFileName);
 
     DosHandle file = 0;
-    if (!dosOpenForReading(macroFileName, file)) return fail("File [", macroFileName, "] not found.\n");
-    bool loaded = loadFile(file);
+    if (!dosOpenForReading(macroFileName, file)) return fail("File [", macroFileName, fileNotFound);
+    bool loaded = loadFile(file, allocate);
     dosClose(file);
     if (loaded) computeFreeEvents();
     return loaded;

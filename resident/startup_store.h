@@ -3,12 +3,18 @@
 // an empty store), the free room counted. Every failure is reported here,
 // with the bell, before anything outside the program has changed.
 #pragma once
+#include <stdint.h>
+
+// Raises storeSize for a file of that many paragraphs and gives the store
+// its memory, setting storeStart (null when DOS has none): allocateStore, or
+// kvnres's placement behind its image.
+using StoreAllocation = uint16_t (*)(uint16_t fileParagraphs);
 
 // Asks DOS where its InDOS byte is; the popup checks need it.
 void recordInDosAddress();
 
 // fileName null: an empty store of the minimum size. Otherwise the name is
 // copied into macroFileName, completed with ".kvn" when it has no ".", and
-// the file is loaded. False after a message (the caller ends with exit
-// code 1).
-bool prepareStore(const char* fileName);
+// the file is loaded. The store's memory comes from allocate. False after a
+// message (the caller ends with exit code 1).
+bool prepareStore(const char* fileName, StoreAllocation allocate);

@@ -1,6 +1,7 @@
 #include "runner/runner_startup.h"
 
 #include "engine/interrupt_hooks.h"
+#include "engine/macro_store.h"
 #include "engine/screen_output.h"
 #include "platform/stack_switch.h"
 #include "resident/installation.h"
@@ -53,7 +54,7 @@ int runnerMain(int argc, char** argv) {
         printString(usageMessage);
         return 0;
     }
-    if (!prepareStore(argv[1])) return 1;
+    if (!prepareStore(argv[1], allocateStore)) return 1;
     platform::FarPointer stack = platform::currentStack();
     stack.offset = static_cast<uint16_t>(stack.offset - programCallRoom);
     installEngine(stack);

@@ -3,13 +3,15 @@
 // file, but asks DOS only for the memory the program needs.
 //
 // The header carries no relocations. Initial CS:IP = FFF0:0100 and SS:SP =
-// FFF0:stackTop are relative to the load segment, which is the PSP segment
-// plus 10h, so CS = SS = the PSP segment and the image lands at PSP:0100.
-// The minimum and maximum allocation are both the paragraphs from the end
-// of the loaded image to the stack top: BSS and stack, nothing more.
+// FFF0:memoryEnd are relative to the load segment, which is the PSP segment
+// plus 10h, so CS = SS = the PSP segment and the image lands at PSP:0100;
+// start.S moves onto the program's stack itself. The minimum and maximum
+// allocation are both the paragraphs from the end of the loaded image to
+// the end of the memory the program needs, nothing more.
 //
 // The image names its own extent in the layout record that start.S puts at
-// offset 2: "KVNL", the end of the loaded bytes, the stack top.
+// offset 2: "KVNL", the end of the loaded bytes, the stack top, the end of
+// memory.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -56,24 +58,26 @@ int main(int argc, char** argv) {
     if (!input) return fail(argv[1], "cannot open");
     std::vector<uint8_t> image((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
 
-    if (image.size() < layoutOffset + 8 || memcmp(&image[layoutOffset], layoutMagic, 4) != 0) {
+    if (image.size() < layoutOffset + 10 || memcmp(&image[layoutOffset], layoutMagic, 4) != 0) {
         return fail(argv[1], "no layout record at offset 2 (not linked with platform/dos/start.S first?)");
     }
     uint32_t imageEnd = wordAt(image, layoutOffset + 4);
     uint32_t stackTop = wordAt(image, layoutOffset + 6);
+    uint32_t memoryEnd = wordAt(image, layoutOffset + 8);
     // objcopy leaves out a trailing alignment gap that holds no bytes;
     // put it back as zeros so that the file holds the whole image.
     if (imageEnd - imageOrigin < image.size()) return fail(argv[1], "image runs past the end in its layout record");
     image.resize(imageEnd - imageOrigin, 0);
-    if (stackTop <= imageEnd || stackTop > segmentLimit || stackTop % 2 != 0) {
-        return fail(argv[1], "stack top outside the program's segment");
+    if (stackTop > memoryEnd || stackTop % 2 != 0) return fail(argv[1], "stack top outside the program's memory");
+    if (memoryEnd <= imageEnd || memoryEnd > segmentLimit || memoryEnd % 2 != 0) {
+        return fail(argv[1], "end of memory outside the program's segment");
     }
 
     uint32_t fileBytes = headerBytes + static_cast<uint32_t>(image.size());
     // DOS gives the PSP, the loaded image rounded up to paragraphs, and the
-    // minimum allocation; together they must reach the stack top.
+    // minimum allocation; together they must reach the end of memory.
     uint32_t loadedParagraphs = paragraphsFor(imageOrigin) + paragraphsFor(static_cast<uint32_t>(image.size()));
-    uint32_t neededParagraphs = paragraphsFor(stackTop);
+    uint32_t neededParagraphs = paragraphsFor(memoryEnd);
     uint32_t extraParagraphs = neededParagraphs > loadedParagraphs ? neededParagraphs - loadedParagraphs : 1;
 
     std::vector<uint8_t> header(headerBytes, 0);
@@ -86,7 +90,7 @@ int main(int argc, char** argv) {
     putWord(header, 10, extraParagraphs);                  // minimum allocation
     putWord(header, 12, extraParagraphs);                  // maximum allocation: the same
     putWord(header, 14, pspRelativeSegment);               // SS
-    putWord(header, 16, stackTop);                         // SP
+    putWord(header, 16, memoryEnd);                        // SP: start.S moves to stackTop
     putWord(header, 18, 0);                                // checksum, unused by DOS
     putWord(header, 20, imageOrigin);                      // IP
     putWord(header, 22, pspRelativeSegment);               // CS

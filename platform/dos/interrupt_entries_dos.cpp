@@ -7,6 +7,7 @@
 #include "platform/dos/interrupt_stacks.h"
 #include "platform/dos/stack_marks.h"
 #include "platform/interrupt_entries.h"
+#include "platform/transient.h"
 
 // interrupt_entries.S
 extern "C" {
@@ -37,7 +38,7 @@ struct Entry {
 };
 
 // One row per entry; the index selects its row in the assembly's tables.
-const Entry entries[] = {
+TRANSIENT_CONST const Entry entries[] = {
     {HookedInterrupt::Keyboard, keyboardEntry, KEYBOARD_ENTRY_INDEX},
     {HookedInterrupt::Disk, diskEntry, DISK_ENTRY_INDEX},
     {HookedInterrupt::KeyboardService, keyboardServiceEntry, KEYBOARD_SERVICE_ENTRY_INDEX},
@@ -48,7 +49,7 @@ const Entry entries[] = {
 
 }  // namespace
 
-FarPointer hookEntry(HookedInterrupt which) {
+TRANSIENT_CODE FarPointer hookEntry(HookedInterrupt which) {
     for (const Entry& entry : entries) {
         if (entry.vector != which) continue;
         // The engine asks for the entry right before it sets the vector, so

@@ -1,10 +1,15 @@
 // Entry point of every Keyvane DOS program.
 //
 // DOS starts us from the MZ header that tools/mz_writer writes: CS = DS =
-// ES = SS = the PSP segment, IP = 100h, SP = __stack_top (the same state
-// as a .COM file, with our own stack). The code below only does what C++
-// cannot do for itself, then calls dosStart() and never comes back: the
-// C++ side ends the program with INT 21h 4Ch.
+// ES = SS = the PSP segment, IP = 100h, SP = __memory_end (the same state
+// as a .COM file, with our own stack at the very top, clear of every byte
+// the file loaded: link.ld puts at least the resident BSS and stack
+// between the end of the file and the end of memory). The code below only
+// does what C++ cannot do for itself, then calls dosStart() and never comes
+// back: the C++ side ends the program with INT 21h 4Ch.
+//
+// Only the jump, the layout record and the move of the start-up part stay
+// in the resident part; the rest is start-up code itself.
 //
 // Saves nothing: there is no caller to return to.
 
@@ -17,16 +22,42 @@ _start:
         jmp     begin                   // short jump over the layout record
 
         // Layout record for tools/mz_writer, at image offset 2: the end of
-        // the bytes the file must hold and the end of the memory the program
-        // needs (its stack top). Keeping it in the image means the MZ header
-        // can never disagree with what the linker laid out.
+        // the bytes the file must hold, the stack top and the end of the
+        // memory the program needs. Keeping it in the image means the MZ
+        // header can never disagree with what the linker laid out.
         .balign 2
 layoutRecord:
         .ascii  "KVNL"
         .word   __image_end
         .word   __stack_top
+        .word   __memory_end
 
 begin:
+        // The start-up part was loaded right behind the resident data, over
+        // what becomes the resident BSS and stack; move it up to where it
+        // was linked. The areas may overlap and the target lies higher:
+        // copy from the last byte down. No interrupt may push a frame into
+        // it meanwhile. 8086 instructions only: the CPU check comes after.
+        cli
+        movw    $__transient_end, %cx
+        subw    $__transient_start, %cx
+        movw    $__transient_load, %si
+        addw    %cx, %si
+        decw    %si
+        movw    $__transient_end - 1, %di
+        std
+        rep movsb
+        // C++ code relies on the string instructions counting upward.
+        cld
+        // The program's stack, now that nothing loaded lies there any more
+        // (a .COM-like start may even leave SP at FFFEh, beyond the block's
+        // end once it is shrunk).
+        movw    $__stack_top, %sp
+        sti
+        jmp     checkCpu
+
+        .section .transient.text, "ax"
+checkCpu:
         // Everything below is 386 code: find out first, with instructions an
         // 8086 runs, whether the CPU is one. FLAGS bits 12-15 always read as
         // set on an 8086, 8088 or 80186, and always as clear on a 286 in
@@ -67,18 +98,19 @@ oldCpu:
         int     $0x21
 
 cpuChecked:
-        // Stack inside our own block before the block is shrunk (a .COM-like
-        // start may leave SP at FFFEh, beyond the end). -m16 code addresses
-        // the stack through ESP, so its upper half must be clear too.
+        // -m16 code addresses the stack through ESP: its upper half must
+        // be clear too. The check left nothing on the stack.
         movl    $__stack_top, %esp
-        // C++ code relies on the string instructions counting upward.
-        cld
 
-        // DOS does not clear BSS: zero it (ES = DS = our segment).
+        // DOS does not clear BSS: zero both (ES = DS = our segment).
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
         subw    %di, %cx
         xorb    %al, %al
+        rep stosb
+        movw    $__transient_bss_start, %di
+        movw    $__transient_bss_end, %cx
+        subw    %di, %cx
         rep stosb
 
         // Paint the stack (nothing is on it yet) so that a build with
@@ -89,8 +121,8 @@ cpuChecked:
         movb    $STACK_PAINT, %al
         rep stosb
 
-        // Give back everything behind the stack top (ES = PSP segment), so
-        // that the memory the program does not use stays free for DOS.
+        // Give back everything behind the image (ES = PSP segment), so that
+        // the memory the program does not use stays free for DOS.
         movw    $__memory_paragraphs, %bx
         movb    $0x4A, %ah
         int     $0x21

@@ -5,6 +5,7 @@
 #include "platform/dos/stack_marks.h"
 #include "platform/dos/stack_paint.h"
 #include "platform/machine.h"
+#include "platform/transient.h"
 
 namespace {
 
@@ -23,15 +24,15 @@ constexpr int argumentCapacity = 64;
 constexpr int pathCapacity = 80;
 constexpr uint16_t environmentLimit = 0x8000;
 
-char tailText[tailCapacity];
-char programPath[pathCapacity];
-char* arguments[argumentCapacity + 2];  // program name, arguments, null
+TRANSIENT_BSS char tailText[tailCapacity];
+TRANSIENT_BSS char programPath[pathCapacity];
+TRANSIENT_BSS char* arguments[argumentCapacity + 2];  // program name, arguments, null
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+TRANSIENT_CODE bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // argv[0]: the environment is a run of "NAME=value\0" strings ended by an
 // empty one, then a word count (DOS 3 and later) and the program's path.
-void readProgramPath() {
+TRANSIENT_CODE void readProgramPath() {
     uint16_t segment = pspEnvironmentSegment;
     if (segment == 0) return;
     uint16_t at = 0;
@@ -49,7 +50,7 @@ void readProgramPath() {
 
 // Splits the tail at blanks and tabs, in place. A double quote starts and
 // ends a stretch in which blanks do not split; the quotes are dropped.
-int splitCommandTail() {
+TRANSIENT_CODE int splitCommandTail() {
     int length = pspCommandTail[0];
     if (length > tailCapacity - 1) length = tailCapacity - 1;
     int count = 1;
@@ -99,7 +100,7 @@ void reportStackUse() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void dosStart() {
+extern "C" [[noreturn]] TRANSIENT_CODE void dosStart() {
     for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
     readProgramPath();
     arguments[0] = programPath;

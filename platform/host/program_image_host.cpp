@@ -13,4 +13,14 @@ uint16_t programPrefixSegment() {
     return registers.bx;
 }
 
+uint16_t imageParagraphs() {
+    constexpr uint16_t blockSizeOffset = 3;  // in the memory control block
+    return host::SimulatedPc::instance().readWord(static_cast<uint16_t>(programPrefixSegment() - 1), blockSizeOffset);
+}
+
+uint16_t residentParagraphs() {
+    uint16_t image = imageParagraphs();
+    return static_cast<uint16_t>(image - image / 4);
+}
+
 }  // namespace platform

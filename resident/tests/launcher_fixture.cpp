@@ -91,7 +91,9 @@ void LauncherTest::SetUp() {
 // Makes the faults asked for, passes everything else on.
 void LauncherTest::watchDos(platform::Registers& registers, platform::FarPointer dosEntry) {
     uint8_t function = platform::highByte(registers.ax);
-    if (function == 0x48 && refuseAllocation) {
+    // Growth too: kvnres grows its own block for the store.
+    bool growth = function == 0x4A && registers.bx > pc.readWord(static_cast<uint16_t>(registers.es - 1), 3);
+    if ((function == 0x48 || growth) && refuseAllocation) {
         registers.ax = 0x0008;  // not enough memory
         registers.bx = 0;
         registers.flags |= platform::carryFlag;

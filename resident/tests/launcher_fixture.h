@@ -49,7 +49,8 @@ protected:
     std::vector<std::string> editorLines;
     std::string editorArguments;  // its command tail
 
-    // DOS faults the tests make: no memory block for anyone (48h), and
+    // DOS faults the tests make: no memory block for anyone (48h, and no
+    // block grows with 4Ah), and
     // writes to files (40h on handles above 4) that stop after this many
     // bytes, as on a full disk (-1: off).
     bool refuseAllocation = false;

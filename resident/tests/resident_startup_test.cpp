@@ -148,7 +148,15 @@ TEST_F(StartupTest, RecordsRunningPastTheBodyAreCutOff) {
     EXPECT_EQ(freeEvents, (544 - 13 - 10) / 2 - 1);
 }
 
-TEST_F(StartupTest, InstallsTheEngineAndKeepsProgramAndStore) {
+// The memory blocks the program owns after the run, in chain order.
+std::vector<host::MemoryBlock> ownedBlocks(const host::SimulatedDos& dos, uint16_t psp) {
+    std::vector<host::MemoryBlock> owned;
+    for (const host::MemoryBlock& block : dos.memoryChain())
+        if (block.owner == psp) owned.push_back(block);
+    return owned;
+}
+
+TEST_F(StartupTest, InstallsTheEngineAndKeepsItsPartAndTheStoreInOneBlock) {
     for (bool feed : {false, true}) {
         SCOPED_TRACE(feed ? "-F" : "no options");
         SetUp();
@@ -166,16 +174,76 @@ TEST_F(StartupTest, InstallsTheEngineAndKeepsProgramAndStore) {
 
         EXPECT_TRUE(sameVector(inDosFlag, dos->inDosAddress()));
         EXPECT_TRUE(sameVector(engineStack, platform::currentStack()));
-        // From the PSP past the end of the store's block, which is the
-        // next block behind the program's.
-        EXPECT_EQ(result.run.residentParagraphs, storeSize / 16 + storeStart.segment + 2 - result.run.psp);
-        bool storeFollowsProgram = false;
-        auto chain = dos->memoryChain();
-        for (size_t i = 0; i + 1 < chain.size(); ++i)
-            if (chain[i].mcb + 1 == result.run.psp) storeFollowsProgram = chain[i + 1].mcb + 1 == storeStart.segment;
-        EXPECT_TRUE(storeFollowsProgram);
+        // The store moved down behind the resident part, over the start-up
+        // part (the host's image is 400h paragraphs, the last quarter of it
+        // start-up only), and the keep call holds the two in the program's
+        // block. The environment was given back.
+        const uint16_t residentPart = host::SimulatedDos::defaultImageParagraphs * 3 / 4;
+        const uint16_t storeParagraphs = storeSize / 16 + 1;
+        EXPECT_EQ(storeStart.segment, result.run.psp + residentPart);
+        EXPECT_EQ(storedMacros(), std::vector<Macro>{typeDir});
+        EXPECT_EQ(result.run.residentParagraphs, residentPart + storeParagraphs);
+        const std::vector<host::MemoryBlock> owned = ownedBlocks(*dos, result.run.psp);
+        ASSERT_EQ(owned.size(), 1u);
+        EXPECT_EQ(owned[0].mcb + 1, result.run.psp);
+        EXPECT_EQ(owned[0].paragraphs, residentPart + storeParagraphs);
+        EXPECT_EQ(pc.readWord(result.run.psp, 0x2C), 0);
         EXPECT_EQ(engineMode, EngineMode::Idle);
     }
+}
+
+// A program started kvnres where its block cannot grow: into a hole just
+// larger than its image, with a wall behind it, and another hole low in
+// memory, after leaving last fit as the strategy and upper memory linked.
+// The store takes the low hole, first fit, below the program, and the keep
+// call holds exactly the resident part of the program's own block: a size
+// reckoned from the store's segment would wrap and make DOS keep the block
+// as large as it can grow. Strategy and link are as the loader left them.
+TEST_F(StartupTest, KeepsItsOwnPartWhereverTheStoreLies) {
+    auto dosCall = [this](uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
+        platform::Registers r = {};
+        r.ax = ax;
+        r.bx = bx;
+        r.es = es;
+        pc.callInterrupt(0x21, r);
+        return r;
+    };
+    const uint16_t image = host::SimulatedDos::defaultImageParagraphs;
+    uint16_t lowHole = 0;
+    uint16_t hole = 0;
+    host::ProgramResult resident;
+    dos->installProgram("C:\\LOADER.COM", [&](const host::ProgramContext&) {
+        lowHole = dosCall(0x4800, 0x60).ax;
+        dosCall(0x4800, 0x01);  // walls
+        hole = dosCall(0x4800, image + 0x10).ax;
+        dosCall(0x4800, 0x01);
+        const uint16_t rest = dosCall(0x4800, 0xFFFF).bx;
+        dosCall(0x4800, static_cast<uint16_t>(rest - 0x40));
+        dosCall(0x4900, 0, lowHole);
+        dosCall(0x4900, 0, hole);
+        dosCall(0x5801, 0x0002);
+        dosCall(0x5803, 0x0001);
+        resident = dos->runProgram("KVNRES");
+        return 0;
+    }, 0x80);
+    ASSERT_TRUE(dos->runProgram("LOADER").started);
+    ASSERT_EQ(resident.run.end, host::ProgramEnd::StayedResident);
+    ASSERT_EQ(resident.output, "");
+    EXPECT_EQ(resident.run.psp, hole);
+
+    const uint16_t residentPart = image * 3 / 4;
+    EXPECT_EQ(resident.run.residentParagraphs, residentPart);
+    const std::vector<host::MemoryBlock> owned = ownedBlocks(*dos, resident.run.psp);
+    ASSERT_EQ(owned.size(), 2u);
+    EXPECT_EQ(owned[0].mcb + 1, storeStart.segment);
+    EXPECT_GE(storeStart.segment, lowHole);
+    EXPECT_LT(storeStart.segment, lowHole + 0x60);
+    EXPECT_EQ(owned[0].paragraphs, storeSize / 16 + 1);
+    EXPECT_EQ(owned[1].mcb + 1, resident.run.psp);
+    EXPECT_EQ(owned[1].paragraphs, residentPart);
+    EXPECT_EQ(storedMacros(), std::vector<Macro>{});
+    EXPECT_EQ(dos->allocationStrategy(), 0x0002);
+    EXPECT_TRUE(dos->upperMemoryLinked());
 }
 
 TEST_F(StartupTest, AutostartSelectsTheFirstMacroOnly) {
@@ -188,11 +256,6 @@ TEST_F(StartupTest, AutostartSelectsTheFirstMacroOnly) {
     SetUp();
     runResident("-a");
     EXPECT_EQ(engineMode, EngineMode::Idle);
-}
-
-TEST(ResidentParagraphs, ReachFromThePspPastTheStoreBlock) {
-    EXPECT_EQ(residentParagraphsFor(528, 0x2000, 0x1000), 0x1023);
-    EXPECT_EQ(residentParagraphsFor(65520, 0x2000, 0x1000), 0x1FFF + 2);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// Start-up-only code and data.
+//
+// A resident program keeps only what its interrupt handlers and its popup
+// use. What runs once before the keep call (option parsing, file loading,
+// the store's allocation, hooking the vectors, the start-up messages, the
+// argv buffers) is marked with these, and the DOS link places it behind the
+// resident part, where the keep call leaves it out (platform/dos/link.ld,
+// platform/dos/README.md). The host build ignores them.
+//
+// Rules for what is marked:
+//   - nothing resident may call it or read it once the program stays
+//     resident (the DOS build's transient check fails on such a reference);
+//     marked code may call resident code freely;
+//   - constants take TRANSIENT_CONST, zero-initialised variables
+//     TRANSIENT_BSS: one section per kind, as the compiler requires;
+//   - the code that runs after the start-up-only part has been overwritten
+//     (the keep call and what leads up to it) stays unmarked and must not be
+//     inlined into marked code: give it `noinline`.
+#pragma once
+
+#if defined(KEYVANE_TARGET_DOS)
+#define TRANSIENT_CODE __attribute__((section(".transient.text")))
+#define TRANSIENT_CONST __attribute__((section(".transient.rodata")))
+#define TRANSIENT_BSS __attribute__((section(".transient.bss")))
+#else
+#define TRANSIENT_CODE
+#define TRANSIENT_CONST
+#define TRANSIENT_BSS
+#endif
