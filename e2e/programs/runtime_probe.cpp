@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
+#include "platform/transient.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -32,6 +33,8 @@ bool failed = false;
 // Laid out by platform/dos/link.ld.
 extern "C" const char __stack_bottom[];
 extern "C" const char __stack_top[];
+extern "C" const char __memory_end[];
+extern "C" const char __resident_end[];
 
 // A static constructor that start-up must run.
 struct ConstructorMark {
@@ -157,7 +160,29 @@ int exerciseFarMemory() {
     writeFarWord(colourText, lastCell, saved);
     check("bios columns", readFarWord(biosData, screenColumns) == 80);
     check("data segment", dataSegment() != 0 && nearOffset(text) == reinterpret_cast<uintptr_t>(text));
+
+    // Three paragraphs of the bottom row one paragraph down: the two places
+    // overlap, and nothing of the source may be overwritten before it is read.
+    constexpr uint16_t bottomRow = colourText + 24 * 160 / 16;
+    uint8_t row[160];
+    copyFromFar(row, bottomRow, 0, sizeof row);
+    for (uint16_t i = 0; i < 48; ++i) writeFarByte(bottomRow + 1, i, static_cast<uint8_t>(i + 1));
+    moveParagraphsDown(bottomRow, bottomRow + 1, 3);
+    bool moved = true;
+    for (uint16_t i = 0; i < 48; ++i) moved = moved && readFarByte(bottomRow, i) == i + 1;
+    check("far move down, overlapping", moved);
+    copyToFar(bottomRow, 0, row, sizeof row);
     return failed ? 1 : 0;
+}
+
+// Linked behind the stack, loaded right behind the data: start.S moves them
+// up before anything runs.
+TRANSIENT_CONST const char transientText[] = "start-up part";
+TRANSIENT_BSS uint8_t transientZeros[64];
+TRANSIENT_CODE __attribute__((noinline)) uint16_t transientSum(const char* text) {
+    uint16_t sum = 0;
+    while (*text) sum = static_cast<uint16_t>(sum * 31 + static_cast<uint8_t>(*text++));
+    return sum;
 }
 
 int exerciseStartUp() {
@@ -176,8 +201,17 @@ int exerciseStartUp() {
     // word at offset 3 is the block's size in paragraphs.
     constexpr uint16_t mcbSizeOffset = 3;
     uint16_t blockParagraphs = readFarWord(static_cast<uint16_t>(dataSegment() - 1), mcbSizeOffset);
-    uint16_t neededParagraphs = static_cast<uint16_t>((nearOffset(__stack_top) + 15) / 16);
-    check("block shrunk to the stack top", blockParagraphs == neededParagraphs);
+    uint16_t neededParagraphs = static_cast<uint16_t>((nearOffset(__memory_end) + 15) / 16);
+    check("block shrunk to the end of the image", blockParagraphs == neededParagraphs);
+
+    check("start-up part linked behind the stack", nearOffset(transientText) >= nearOffset(__resident_end) &&
+                                                       nearOffset(reinterpret_cast<const void*>(transientSum)) >=
+                                                           nearOffset(__resident_end));
+    check("start-up part moved into place", sameText(transientText, "start-up part") &&
+                                                transientSum(transientText) == transientSum("start-up part"));
+    bool transientZero = true;
+    for (uint8_t byte : transientZeros) transientZero = transientZero && byte == 0;
+    check("start-up bss zeroed", transientZero);
     return failed ? 1 : 0;
 }
 
