@@ -1,8 +1,6 @@
-"""Figures of the resident engine in DOSBox, printed, never asserted:
+"""Figures of the resident engine in DOSBox, printed, never asserted (its
+memory figures are in bench_footprint.py):
 
-  P1  KVNRES's resident size with the empty 528-byte store, read from the
-      DOS memory block chain after it is installed, with its parts (from
-      the link map);
   P2  the iterations a busy foreground loop makes in a fixed number of
       ticks with KVNRES idle, divided by the same without it, in one run at
       fixed cycles;
@@ -11,7 +9,6 @@
 
     ctest --test-dir build -R e2e_engine_benchmarks -V
 """
-import os
 import re
 import sys
 import time
@@ -20,8 +17,6 @@ import unittest
 import engine_support as support
 import harness
 
-PARAGRAPH = 16
-PSP_BYTES = 256
 BUSY_TICKS = 91  # five seconds
 BUSY_RUNS = 3
 MACRO_KEYS = 10000
@@ -31,61 +26,7 @@ def report(text):
     sys.stderr.write("\n" + text + "\n")
 
 
-def link_parts(program):
-    """Code, data, BSS without the entry stacks, entry stacks and program
-    stack of a DOS program, in bytes, from its link map."""
-    with open(os.path.join(harness.build_dir(), "dos-work", program.lower(), program + ".map")) as f:
-        text = f.read()
-    section = lambda name: int(re.search(r"^\%s\s+0x[0-9a-f]+\s+(0x[0-9a-f]+)" % name, text, re.M).group(1), 16)
-    symbol = lambda name: int(re.search(r"(0x[0-9a-f]+)\s+%s = " % name, text).group(1), 16)
-    pool = re.search(r"\.bss\.interruptStackPool\s*\n?\s+0x[0-9a-f]+\s+(0x[0-9a-f]+)", text)
-    pool_bytes = int(pool.group(1), 16)
-    return {
-        "code": section(".text"),
-        "data": section(".rodata") + section(".data"),
-        "bss": symbol("__bss_end") - symbol("__bss_start") - pool_bytes,
-        "entry stacks": pool_bytes,
-        "program stack": symbol("__stack_top") - symbol("__stack_bottom"),
-    }
-
-
-def memory_blocks(text):
-    """SURVEY MEMORY's lines as (header segment, owner, paragraphs, name)."""
-    blocks = []
-    for line in text.decode("latin-1").split("\r\n"):
-        match = re.match(r"([0-9A-F]{4}) owner ([0-9A-F]{4}) paragraphs (\d+) name ?(\S*)", line)
-        if match:
-            blocks.append((int(match.group(1), 16), int(match.group(2), 16), int(match.group(3)), match.group(4)))
-    return blocks
-
-
 class EngineFigures(harness.DosBoxTestCase):
-    def test_p1_resident_size_with_the_empty_store(self):
-        dos = self.dosbox()
-        dos.copy_programs("KVNRES", "SURVEY")
-        dos.batch("KVNRES", "SURVEY MEMORY MEM.TXT")
-        dos.run()
-        blocks = memory_blocks(dos.read_file("MEM.TXT"))
-        program_block = next(b for b in blocks if b[3] == "KVNRES")
-        owner = program_block[1]
-        owned = [b for b in blocks if b[1] == owner]
-        program_bytes = program_block[2] * PARAGRAPH
-        store = next(b for b in owned if b[0] > program_block[0] and b is not program_block)
-        others = [b for b in owned if b is not program_block and b is not store]
-        total = sum((b[2] + 1) * PARAGRAPH for b in owned)
-        parts = link_parts("KVNRES")
-        parts_text = ", ".join("%s %d" % item for item in parts.items())
-        report("P1 KVNRES resident: %d bytes (%.1f KiB) in %d blocks with their 16-byte headers:\n"
-               "   program block %d = PSP %d, %s, alignment %d;\n"
-               "   store block %d (the 528-byte store, rounded up to paragraphs);\n"
-               "   environment and other blocks %s"
-               % (total, total / 1024.0, len(owned), program_bytes, PSP_BYTES, parts_text,
-                  program_bytes - PSP_BYTES - sum(parts.values()), store[2] * PARAGRAPH,
-                  [b[2] * PARAGRAPH for b in others]))
-        # The store is the next block behind the program's shrunk block.
-        self.assertEqual(store[0], program_block[0] + 1 + program_block[2])
-        self.assertEqual(store[2], 528 // PARAGRAPH + 1)
-
     def test_p2_busy_loop_with_the_engine_idle(self):
         dos = self.dosbox(timeout=180)
         dos.copy_programs("KVNRES", "BUSY")
