@@ -22,6 +22,7 @@ uint16_t delayTicks = 0;
 uint16_t delayAll = 0;
 uint16_t flushPending = 0;
 uint16_t printScreenPending = 0;
+uint16_t printScreenIssued = 0;
 
 uint16_t matchLength = 0;
 uint8_t matchRow = 0;
@@ -33,6 +34,7 @@ uint8_t lastShiftByte = 0;
 uint8_t pendingCommand = 0;
 
 uint16_t popupRequest = 0;
+uint16_t textModeWait = 0;
 uint16_t popupActive = 0;
 uint16_t busyCount = 0;
 uint16_t keyboardNesting = 0;
@@ -46,10 +48,12 @@ void resetEngineState() {
     storeStart = {0, 0};
     storeCursor = freeEvents = recordCursor = recordCount = 0;
     playCursor = eventsLeft = repeatCount = delayTicks = delayAll = flushPending = printScreenPending = 0;
+    printScreenIssued = 0;
     matchLength = matchText = 0;
     matchRow = matchColumn = 0;
     currentShift = 0;
     lastShiftByte = pendingCommand = 0;
     popupRequest = popupActive = busyCount = keyboardNesting = 0;
+    textModeWait = 0;
     inDosFlag = engineStack = {0, 0};
 }

@@ -35,8 +35,11 @@ constexpr uint16_t biosDataSegment = 0x0040;
 constexpr uint16_t shiftFlagsOffset = 0x0017;
 constexpr uint16_t keyboardHeadOffset = 0x001A;
 constexpr uint16_t keyboardTailOffset = 0x001C;
-constexpr uint16_t keyboardBufferStart = 0x001E;  // 16 two-byte slots
-constexpr uint16_t keyboardBufferEnd = 0x003E;    // the tail wraps here
+// Where the BIOS keeps the buffer's bounds: 001Eh and 003Eh (16 two-byte
+// slots) after a reset, but a program may move or enlarge the buffer
+// elsewhere in segment 0040h.
+constexpr uint16_t keyboardBufferStartOffset = 0x0080;
+constexpr uint16_t keyboardBufferEndOffset = 0x0082;
 constexpr uint16_t printScreenSegment = 0x0050;
 constexpr uint16_t printScreenStatusOffset = 0x0000;
 
@@ -65,6 +68,7 @@ extern uint16_t delayTicks;  // countdown while Delaying, count-up while Recordi
 extern uint16_t delayAll;
 extern uint16_t flushPending;
 extern uint16_t printScreenPending;
+extern uint16_t printScreenIssued;  // the timer's INT 5 runs: ticks in it only chain
 
 extern uint16_t matchLength;
 extern uint8_t matchRow;
@@ -76,6 +80,7 @@ extern uint8_t lastShiftByte;  // whole shift byte as shift recording last saw i
 extern uint8_t pendingCommand; // menu letter left by a direct hot key
 
 extern uint16_t popupRequest;
+extern uint16_t textModeWait;  // ticks a request has waited on a graphics screen
 extern uint16_t popupActive;
 extern uint16_t busyCount;
 extern uint16_t keyboardNesting;

@@ -4,6 +4,7 @@
 #include "engine/keyboard_interrupt.h"
 #include "engine/keyboard_service.h"
 #include "engine/popup_schedule.h"
+#include "engine/screen_output.h"
 #include "engine/timer_tick.h"
 #include "platform/interrupt_entries.h"
 #include "platform/transient.h"
@@ -46,4 +47,6 @@ TRANSIENT_CODE void hookEngineVectors() {
 TRANSIENT_CODE void unhookEngineVectors() {
     for (const Hook& hook : hooks)
         if (hooked(hook)) platform::setVector(number(hook.vector), *hook.previous);
+    // No tick of ours will switch a bell off any more.
+    silenceInterruptBell();
 }

@@ -26,6 +26,32 @@ bool criticalErrorUnderWay() {
 // looks at it): it is read, never written.
 bool dosAllows(uint8_t deepestInDos) { return inDosByte() <= deepestInDos && !criticalErrorUnderWay(); }
 
+// Ticks a request waits for the program to go back to a text mode before it
+// is given up: about two seconds.
+constexpr uint16_t textModeWaitTicks = 36;
+
+void giveUpRequest() {
+    popupRequest = 0;
+    pendingCommand = 0;
+    if (engineMode == EngineMode::Completing) engineMode = EngineMode::Idle;
+    soundInterruptBell();
+}
+
+// On a graphics screen the popup would draw into the picture and take keys
+// meant for the program: the request waits for a text mode, counted at the
+// ticks, and is given up with a bell when none comes.
+bool screenAllowsPopup(bool atTick) {
+    if (detectVideo()) {
+        textModeWait = 0;
+        return true;
+    }
+    if (atTick && ++textModeWait >= textModeWaitTicks) {
+        textModeWait = 0;
+        giveUpRequest();
+    }
+    return false;
+}
+
 void popupOnEngineStack() {
     platform::enableInterrupts();
     detectVideo();
@@ -39,7 +65,8 @@ void checkPopupAtIdle() {
     // Some resident program may issue the idle call from inside its own
     // hardware interrupt: the popup waits for keys and ticks, which would
     // never come.
-    if (popupActive || !popupRequest || busyCount != 0 || !dosAllows(inDosAtIdle) || !noInterruptInService())
+    if (popupActive || !popupRequest || !screenAllowsPopup(false) || busyCount != 0 || !dosAllows(inDosAtIdle) ||
+        !noInterruptInService())
         return;
     popupRequest = 0;
     runPopup();
@@ -63,7 +90,9 @@ void checkPopupAtTick() {
     // 09h enables interrupts before its end-of-interrupt; so do mouse,
     // network and disk handlers) leaves that device in service: no key
     // or further interrupt of it would reach the popup.
-    if (popupActive || !popupRequest || busyCount != 0 || !dosAllows(0) || !onlyTimerInService()) return;
+    if (popupActive || !popupRequest || !screenAllowsPopup(true) || busyCount != 0 || !dosAllows(0) ||
+        !onlyTimerInService())
+        return;
     // The popup waits for keys with the timer interrupt still in service:
     // the controller must hear the end of it now, or no tick or key comes.
     acknowledgeTimer();
@@ -76,6 +105,8 @@ void handleDiskService(platform::Registers& registers) {
     ++busyCount;
     platform::Registers chained = registers;
     platform::callVector(previousDiskService, chained);
+    // The BIOS comes back with interrupts enabled.
+    platform::disableInterrupts();
     uint16_t callerDs = registers.ds;
     uint16_t callerBp = registers.bp;
     registers = chained;
@@ -88,5 +119,7 @@ void handleDiskService(platform::Registers& registers) {
 void handleDosIdle(platform::Registers& registers) {
     platform::Registers chained = registers;
     platform::callVector(previousDosIdle, chained);
+    // An earlier handler may come back with interrupts enabled.
+    platform::disableInterrupts();
     checkPopupAtIdle();
 }

@@ -1,13 +1,19 @@
 #include "engine/screen_output.h"
 
+#include "engine/engine_state.h"
 #include "engine/parameter_block.h"
 #include "platform/console.h"
 #include "platform/transient.h"
 
 namespace {
 
-constexpr uint8_t videoInterrupt = 0x10;
-constexpr uint8_t getVideoMode = 0x0F;
+// The video BIOS's own record of the screen. Read here rather than asked
+// of INT 10h: the engine looks at the screen from the timer tick, which may
+// have interrupted the program's or a mouse driver's own INT 10h call.
+constexpr uint16_t videoModeOffset = 0x0049;
+constexpr uint16_t videoColumnsOffset = 0x004A;
+constexpr uint16_t videoPageOffset = 0x004E;  // the active page in video memory
+constexpr uint8_t lastColourTextMode = 3;      // modes 0 to 3: CGA text
 constexpr uint8_t monochromeTextMode = 7;
 constexpr uint8_t blankCharacter = 0x20;
 constexpr char bellCharacter = 0x07;
@@ -31,15 +37,19 @@ bool retraceBitIs(bool set) {
 
 uint16_t screenSegment = colourSegment;
 uint16_t screenOffset = 0;
+uint16_t screenRowBytes = rowBytes;
 uint8_t rowBuffer[rowBytes] = {};
 int16_t savedRow = -1;
 
-void detectVideo() {
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(getVideoMode, 0);
-    platform::callInterrupt(videoInterrupt, registers);
-    screenSegment = platform::lowByte(registers.ax) == monochromeTextMode ? monochromeSegment : colourSegment;
-    screenOffset = 0;
+bool detectVideo() {
+    uint8_t mode = platform::readFarByte(biosDataSegment, videoModeOffset);
+    screenSegment = mode == monochromeTextMode ? monochromeSegment : colourSegment;
+    screenOffset = platform::readFarWord(biosDataSegment, videoPageOffset);
+    uint16_t columns = platform::readFarWord(biosDataSegment, videoColumnsOffset);
+    screenRowBytes = static_cast<uint16_t>((columns != 0 && columns < screenColumns ? columns : screenColumns) * cellBytes);
+    // Every other mode is graphics (or a text mode of some adapter's own,
+    // whose memory layout is not known): no text to read or write there.
+    return mode <= lastColourTextMode || mode == monochromeTextMode;
 }
 
 void waitRetrace() {
@@ -54,7 +64,8 @@ void waitRetrace() {
 void saveScreenRow(int16_t row) {
     savedRow = row;
     if (parameterBlock.videoMethod == Snowchecked) waitRetrace();
-    platform::copyFromFar(rowBuffer, screenSegment, static_cast<uint16_t>(screenOffset + row * rowBytes), rowBytes);
+    platform::copyFromFar(rowBuffer, screenSegment, static_cast<uint16_t>(screenOffset + row * screenRowBytes),
+                          rowBytes);
 }
 
 void restoreScreenRow() {
@@ -108,7 +119,8 @@ void writeText(uint16_t column, const char* text) {
 uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platform::FarPointer text) {
     saveScreenRow(row);
     if (length == 0) return 1;
-    if (column >= screenColumns || length > screenColumns - column) return 0;
+    uint16_t columns = static_cast<uint16_t>(screenRowBytes / cellBytes);
+    if (column >= columns || length > columns - column) return 0;
     for (uint16_t k = 0; k < length; ++k) {
         uint8_t wanted = platform::readFarByte(text.segment, static_cast<uint16_t>(text.offset + k));
         if (rowBuffer[(column + k) * cellBytes] != wanted) return 0;
@@ -133,15 +145,24 @@ void soundInterruptBell() {
     bellTicksLeft = bellTicks;
 }
 
-void tickInterruptBell() {
+void silenceInterruptBell() {
     if (bellTicksLeft == 0) return;
-    if (--bellTicksLeft == 0)
-        platform::writePort(speakerPort, static_cast<uint8_t>(platform::readPort(speakerPort) & ~speakerGateBits));
+    bellTicksLeft = 0;
+    platform::writePort(speakerPort, static_cast<uint8_t>(platform::readPort(speakerPort) & ~speakerGateBits));
+}
+
+void tickInterruptBell() {
+    if (bellTicksLeft > 1) {
+        --bellTicksLeft;
+        return;
+    }
+    silenceInterruptBell();
 }
 
 void resetScreenState() {
     screenSegment = colourSegment;
     screenOffset = 0;
+    screenRowBytes = rowBytes;
     savedRow = -1;
     bellTicksLeft = 0;
     for (uint16_t i = 0; i < rowBytes; ++i) rowBuffer[i] = 0;

@@ -25,10 +25,13 @@ constexpr uint16_t retraceReadLimit = 0xFFFF;
 
 extern uint16_t screenSegment;
 extern uint16_t screenOffset;
+extern uint16_t screenRowBytes;  // one screen row in video memory (40 or 80 cells)
 extern uint8_t rowBuffer[rowBytes];
 extern int16_t savedRow;  // -1 before the first save
 
-void detectVideo();
+// Finds the screen from the BIOS data area (mode, columns, active page);
+// false in a graphics mode, where the engine neither reads nor writes it.
+bool detectVideo();
 void waitRetrace();
 void saveScreenRow(int16_t row);
 void restoreScreenRow();
@@ -49,5 +52,7 @@ void ringBell();
 void soundInterruptBell();
 // Called at every timer tick; ends a bell of soundInterruptBell.
 void tickInterruptBell();
+// Ends a bell of soundInterruptBell now (when the engine unhooks).
+void silenceInterruptBell();
 
 void resetScreenState();  // for tests

@@ -1,6 +1,7 @@
 #include "engine/timer_tick.h"
 
 #include "engine/engine_state.h"
+#include "engine/interrupt_controller.h"
 #include "engine/macro_store.h"
 #include "engine/player.h"
 #include "engine/popup_schedule.h"
@@ -11,18 +12,33 @@ namespace {
 
 constexpr uint8_t printScreenInterrupt = 0x05;
 
+// The buffer's bounds as the BIOS keeps them: a program may have moved or
+// enlarged the buffer inside segment 0040h.
 uint16_t nextSlot(uint16_t slot) {
     slot = static_cast<uint16_t>(slot + 2);
-    return slot == keyboardBufferEnd ? keyboardBufferStart : slot;
+    if (slot >= platform::readFarWord(biosDataSegment, keyboardBufferEndOffset))
+        slot = platform::readFarWord(biosDataSegment, keyboardBufferStartOffset);
+    return slot;
 }
 
 uint16_t bufferHead() { return platform::readFarWord(biosDataSegment, keyboardHeadOffset); }
 uint16_t bufferTail() { return platform::readFarWord(biosDataSegment, keyboardTailOffset); }
 
+// A print takes seconds, a printer time-out longer: it runs with the tick
+// acknowledged and interrupts enabled, so that the clock and the keyboard
+// go on. Not while another device's interrupt is in service below the
+// tick: the BIOS's end-of-interrupt after INT 1Ch would then clear that
+// device's bit instead of the timer's. It is tried again at the next tick.
 void issuePrintScreen() {
+    if (!onlyTimerInService()) return;
     printScreenPending = 0;
+    printScreenIssued = 1;
+    acknowledgeTimer();
+    platform::enableInterrupts();
     platform::Registers registers = {};
     platform::callInterrupt(printScreenInterrupt, registers);
+    platform::disableInterrupts();
+    printScreenIssued = 0;
 }
 
 void countDelay() {
@@ -35,7 +51,8 @@ void checkScreenMatch() {
     // Found afresh at every check rather than when the event is stepped: a
     // pause can end inside the keyboard interrupt, on its small stack, where
     // no video BIOS call belongs; and a mode change during the wait is seen.
-    detectVideo();
+    // A graphics screen holds no text to match.
+    if (!detectVideo()) return;
     platform::FarPointer text = {matchText, storeStart.segment};
     if (!screenTextMatches(matchRow, matchColumn, matchLength, text)) return;
     engineMode = EngineMode::PlayingBack;
@@ -74,7 +91,10 @@ void feedBuffer() {
 void handleTimerTick(platform::Registers& registers) {
     platform::Registers chained = registers;
     platform::callVector(previousTimerTick, chained);
+    // An earlier handler may come back with interrupts enabled.
+    platform::disableInterrupts();
     tickInterruptBell();
+    if (printScreenIssued) return;
 
     if (!popupActive && engineMode == EngineMode::PlayingBack && bufferFeed && !printScreenPending) {
         platform::disableInterrupts();

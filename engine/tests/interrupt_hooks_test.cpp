@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/interrupt_hooks.h"
+#include "engine/screen_output.h"
 #include "engine/tests/engine_fixture.h"
 #include "platform/interrupt_entries.h"
 
@@ -35,6 +36,14 @@ TEST_F(InterruptHooksTest, HooksEveryVectorButTheKeyboardServiceUnderBufferFeedi
             EXPECT_EQ(pc.vector(static_cast<uint8_t>(all[i])).offset, before[i].offset);
         }
     }
+}
+
+TEST_F(InterruptHooksTest, UnhookingSilencesABellStillSounding) {
+    hookEngineVectors();
+    soundInterruptBell();  // a full recording's bell, say, right before the program ends
+    ASSERT_EQ(pc.readPort(0x61) & 0x03, 0x03);
+    unhookEngineVectors();
+    EXPECT_EQ(pc.readPort(0x61) & 0x03, 0) << "no tick of the engine will switch it off later";
 }
 
 TEST_F(InterruptHooksTest, DiskCallsAreCountedAsBusyAndHandBackWhatTheDiskReturned) {

@@ -3,6 +3,8 @@
 // through buffer feeding, and the timing and status rules of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/keyboard_service.h"
 #include "engine/parameter_block.h"
 #include "engine/player.h"
@@ -79,6 +81,35 @@ TEST_P(DeliveryTest, EveryEventKindReachesTheProgramAsItsKeysOnly) {
         EXPECT_EQ(pc.shiftFlags(), c.shiftFlagsAfter == 0xFF ? shiftBefore : c.shiftFlagsAfter);
         EXPECT_EQ(pc.printScreenCount(), c.printScreens);
     }
+}
+
+TEST_P(DeliveryTest, PrintScreenFromAMacroRunsWithTheTimerAcknowledgedAndIsNeverEnteredTwice) {
+    pc.setPrintScreenTicks(3);  // the clock must go on during a print
+    struct Print {
+        uint16_t inService;
+        bool interruptsEnabled;
+    };
+    std::vector<Print> prints;
+    int depth = 0;
+    int deepest = 0;
+    const platform::FarPointer bios = pc.vector(0x05);
+    pc.setVector(0x05, pc.addNativeHandler([&](platform::Registers& r) {
+        deepest = std::max(deepest, ++depth);
+        prints.push_back({pc.interruptsInService(), (r.flags & platform::interruptFlag) != 0});
+        platform::Registers chained = r;
+        pc.callVector(bios, chained);
+        --depth;
+    }));
+    startMacro({keyWord('a'), printScreenEvent(), keyWord('b'), printScreenEvent(), keyWord('c')});
+    uint32_t before = pc.tickCount();
+    EXPECT_EQ(readKeys(3, reader()), keyWords("abc"));
+    ASSERT_EQ(prints.size(), 2u);
+    for (const Print& print : prints) {
+        EXPECT_EQ(print.inService, 0) << "the tick was acknowledged first";
+        EXPECT_TRUE(print.interruptsEnabled);
+    }
+    EXPECT_EQ(deepest, 1) << "ticks during a print neither play on nor print again";
+    EXPECT_GE(pc.tickCount() - before, 6u);
 }
 
 TEST_P(DeliveryTest, DelaysSpaceTheKeysByTheirTicks) {
@@ -272,6 +303,51 @@ TEST_F(KeyboardServiceTest, ListedPauseKeyRestartsThroughStartingWithoutTheDelay
     EXPECT_EQ(pc.tickCount(), first);
 }
 
+TEST_F(KeyboardServiceTest, PrintScreenWaitsWhileATickCameInsideAnotherDevicesInterrupt) {
+    install({{f1Key, 0, {printScreenEvent(), keyWord('a')}}});
+    pc.tapKey(Key::F1);
+    pc.wait(1);  // playback begins, the print screen is pending
+    pc.run();
+    ASSERT_EQ(printScreenPending, 1);
+    pc.setVector(0x0D, pc.addNativeHandler([&](platform::Registers&) {
+        pc.setInterruptFlag(true);
+        pc.passTicks(2);
+        pc.setInterruptFlag(false);
+        pc.writePort(0x20, 0x20);
+    }));
+    pc.raiseDeviceInterrupt(5);
+    EXPECT_EQ(pc.printScreenCount(), 0);
+    EXPECT_EQ(printScreenPending, 1);
+    runTicks(1);
+    EXPECT_EQ(pc.printScreenCount(), 1);
+    EXPECT_EQ(readKey(), keyWord('a'));
+}
+
+TEST_F(KeyboardServiceTest, TheScreenMatchReadsTheVideoModeWithoutCallingTheVideoBios) {
+    install({{f1Key, 0, concat({matchScreenEvent(2, 0, "ok"), keyWords("b")})}});
+    pc.tapKey(Key::F1);
+    runTicks(5);
+    ASSERT_EQ(engineMode, EngineMode::MatchingScreen);
+    int videoCalls = pc.interruptCount(0x10);
+    runTicks(5);
+    EXPECT_EQ(pc.interruptCount(0x10), videoCalls) << "a tick may have interrupted the program's own INT 10h";
+    pc.writeScreenText(2, 0, "ok");
+    EXPECT_EQ(readKey(), keyWord('b'));
+}
+
+TEST_F(KeyboardServiceTest, AGraphicsScreenNeverMatches) {
+    install({{f1Key, 0, concat({matchScreenEvent(0, 0, "ok"), keyWords("b")})}});
+    pc.setVideoMode(0x04);  // CGA graphics, in B800h as the text modes
+    pc.writeByte(0xB800, 0, 'o');
+    pc.writeByte(0xB800, 2, 'k');
+    pc.tapKey(Key::F1);
+    runTicks(5);
+    EXPECT_EQ(engineMode, EngineMode::MatchingScreen) << "picture bytes are not text";
+    pc.setVideoMode(0x03);
+    pc.writeScreenText(0, 0, "ok");
+    EXPECT_EQ(readKey(), keyWord('b'));
+}
+
 TEST_F(KeyboardServiceTest, MatchScreenFollowsTheVideoModeOfTheMoment) {
     install({{f1Key, 0, concat({keyWords("a"), matchScreenEvent(2, 0, "mono"), keyWords("b")})}});
     pc.tapKey(Key::F1);
@@ -341,6 +417,24 @@ TEST_F(BufferFeedTest, FeedsFifteenKeysAtATickAndRefillsAsTheProgramReads) {
     EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(5, 15)));
     std::vector<uint16_t> rest = readKeys(35);
     EXPECT_EQ(rest, keyWords(text.substr(5)));
+}
+
+TEST_F(BufferFeedTest, FeedsABufferMovedElsewhereWithinItsBounds) {
+    // A program moved the buffer to 32 slots at 0040:0180.
+    pc.writeWord(0x40, 0x80, 0x0180);
+    pc.writeWord(0x40, 0x82, 0x01C0);
+    pc.writeWord(0x40, 0x1A, 0x0180);
+    pc.writeWord(0x40, 0x1C, 0x0180);
+    bufferFeed = 1;
+    std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcd";
+    install({{f1Key, 0, keyWords(text)}});
+    pc.tapKey(Key::F1);
+    pc.wait(1);  // playback begins
+    runTicks(1);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 31)));
+    EXPECT_EQ(readKeys(40), keyWords(text));
+    EXPECT_EQ(pc.readWord(0x40, 0x00), 0) << "nothing written outside the buffer";
+    for (uint16_t offset = 0x1E; offset < 0x3E; offset += 2) EXPECT_EQ(pc.readWord(0x40, offset), 0);
 }
 
 TEST_F(BufferFeedTest, NoKeyEventHoldsFeedingUntilTheBufferIsEmpty) {

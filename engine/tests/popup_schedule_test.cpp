@@ -255,6 +255,44 @@ TEST_F(PopupScheduleTest, ATickInsideTheKeyboardInterruptNeverOpensThePopup) {
     }
 }
 
+TEST_F(PopupScheduleTest, OnAGraphicsScreenARequestWaitsForTextOrIsGivenUpWithABell) {
+    const struct {
+        const char* name;
+        Press hotKey;
+        bool backToText;
+    } cases[] = {
+        {"menu, the program goes back to text", {Key::M, {Key::LeftCtrl, Key::LeftAlt}}, true},
+        {"menu, the picture stays", {Key::M, {Key::LeftCtrl, Key::LeftAlt}}, false},
+        {"completion, the picture stays", {Key::Backquote, {}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        install({});
+        pc.setVideoMode(0x12);
+        pc.tapKey(c.hotKey.key, c.hotKey.held);
+        pc.type("x");  // for the program
+        runTicks(20);
+        EXPECT_EQ(popupsOpened(), 0);
+        EXPECT_EQ(pc.bufferedKeys(), keyWords("x")) << "no key is taken from the program";
+        if (c.backToText) {
+            pc.setVideoMode(0x03);
+            pc.wait(1);
+            pc.type("\x1b");
+            runTicks(0);
+            EXPECT_EQ(popupsOpened(), 1);
+            EXPECT_EQ(pc.speakerBeepCount(), 0);
+        } else {
+            runTicks(20);
+            EXPECT_EQ(popupsOpened(), 0);
+            EXPECT_EQ(popupRequest, 0) << "given up";
+            EXPECT_EQ(pc.speakerBeepCount(), 1);
+            EXPECT_EQ(engineMode, EngineMode::Idle);
+            EXPECT_EQ(pc.readPort(0x61) & 0x03, 0) << "the bell ends";
+        }
+    }
+}
+
 TEST_F(PopupScheduleTest, IdleCallLeavesARequestAloneWhileTheDiskIsBusy) {
     install({});
     popupRequest = 1;

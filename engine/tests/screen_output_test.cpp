@@ -75,18 +75,34 @@ TEST_F(ScreenOutputTest, WriteTextBuildsCellsFromInlineCodes) {
     }
 }
 
-TEST_F(ScreenOutputTest, DetectVideoChoosesTheMonochromeSegmentForModeSevenOnly) {
+TEST_F(ScreenOutputTest, DetectVideoReadsModeColumnsAndPageFromTheBiosDataArea) {
     const struct {
         uint8_t mode;
+        uint8_t page;
         uint16_t segment;
-    } cases[] = {{7, 0xB000}, {3, 0xB800}, {4, 0xB800}};
+        uint16_t offset;
+        uint16_t rowBytes;
+        bool text;
+    } cases[] = {
+        {0x07, 0, 0xB000, 0x0000, 160, true},   {0x03, 0, 0xB800, 0x0000, 160, true},
+        {0x03, 2, 0xB800, 0x2000, 160, true},   {0x01, 0, 0xB800, 0x0000, 80, true},
+        {0x04, 0, 0xB800, 0x0000, 160, false},  {0x12, 0, 0xB800, 0x0000, 160, false},
+        {0x13, 0, 0xB800, 0x0000, 160, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         pc.setVideoMode(c.mode);
+        platform::Registers page = {};
+        page.ax = static_cast<uint16_t>(0x0500 | c.page);
+        platform::callInterrupt(0x10, page);
         screenOffset = 1234;
-        detectVideo();
+        int videoCalls = pc.interruptCount(0x10);
+        EXPECT_EQ(detectVideo(), c.text);
+        EXPECT_EQ(pc.interruptCount(0x10), videoCalls) << "no video BIOS call at interrupt time";
         EXPECT_EQ(screenSegment, c.segment);
-        EXPECT_EQ(screenOffset, 0);
+        if (!c.text) continue;
+        EXPECT_EQ(screenOffset, c.offset);
+        EXPECT_EQ(screenRowBytes, c.rowBytes);
     }
 }
 
