@@ -64,26 +64,24 @@ bool readWord(InputFile& file, uint16_t& word) {
 }
 
 TextLine readTextLine(InputFile& file, char* line, uint16_t capacity, uint16_t& length) {
-    length = 0;
+    char* stored = line;
+    char* const full = line + capacity;
     bool droppedReturn = false;  // a line of carriage returns alone is still a line
-    for (;;) {
-        if (file.next == file.filled && !refill(file))
-            return length > 0 || droppedReturn ? TextLine::Line : TextLine::EndOfText;
-        // The scan works on locals so that the compiler keeps them in
-        // registers; the file's position is written back once a block.
-        const uint8_t* bytes = file.buffer;
-        uint16_t at = file.next;
-        uint16_t end = file.filled;
-        uint16_t stored = length;
+    bool textEnded = false;
+    while (!textEnded && (file.next < file.filled || refill(file))) {
+        // Pointers in locals: the 386 has registers for them all, and the
+        // file's position is written back once a block.
+        const uint8_t* at = file.buffer + file.next;
+        const uint8_t* const end = file.buffer + file.filled;
+        TextLine outcome = TextLine::EndOfText;  // none yet
         while (at < end) {
-            uint8_t byte = bytes[at++];
+            uint8_t byte = *at++;
             // The three bytes that do more than stand in the line all lie
             // at or below the end mark: one test lets every other byte by.
             if (byte <= endOfFileMark) {
                 if (byte == '\n') {
-                    file.next = at;
-                    length = stored;
-                    return TextLine::Line;
+                    outcome = TextLine::Line;
+                    break;
                 }
                 if (byte == '\r') {
                     droppedReturn = true;
@@ -91,22 +89,25 @@ TextLine readTextLine(InputFile& file, char* line, uint16_t capacity, uint16_t& 
                 }
                 if (byte == endOfFileMark) {
                     // Nothing behind the mark is read, even a later refill.
-                    file.next = file.filled;
-                    file.ended = true;
-                    length = stored;
-                    return stored > 0 || droppedReturn ? TextLine::Line : TextLine::EndOfText;
+                    at = end;
+                    file.ended = textEnded = true;
+                    break;
                 }
             }
-            if (stored == capacity) {
-                file.next = at;
-                length = stored;
-                return TextLine::TooLong;
+            if (stored == full) {
+                outcome = TextLine::TooLong;
+                break;
             }
-            line[stored++] = static_cast<char>(byte);
+            *stored++ = static_cast<char>(byte);
         }
-        file.next = at;
-        length = stored;
+        file.next = static_cast<uint16_t>(at - file.buffer);
+        if (outcome != TextLine::EndOfText) {
+            length = static_cast<uint16_t>(stored - line);
+            return outcome;
+        }
     }
+    length = static_cast<uint16_t>(stored - line);
+    return length > 0 || droppedReturn ? TextLine::Line : TextLine::EndOfText;
 }
 
 void closeInput(InputFile& file) {
