@@ -657,6 +657,46 @@ constexpr KeyNameRow KeyNameTable[] = {
 static_assert(sizeof(KeyNameTable) / sizeof(KeyNameTable[0]) == keyNameRowCount + 1,
               "632 rows and the end row");
 
+constexpr KeyNameSection KeyNameSections[keyNameSectionCount] = {
+    {"Keys alone", 92},
+    {"With Shift", 91},
+    {"With Ctrl", 77},
+    {"With Alt", 78},
+    {"Scan code 0: the characters typed with Alt and the numeric keypad", 255},
+    {"Application keys (names without angle brackets)", 27},
+    {"No key", 1},
+    {"Event keywords", 11},
+};
+
+namespace {
+
+constexpr bool sameName(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Each section's first row, so that a row added in one section without its
+// count (or the other way round) does not compile.
+constexpr const char* firstNames[keyNameSectionCount] = {"<Esc>", "<Shift Esc>", "<Ctrl Esc>", "<Alt 1>",
+                                                          "\x01",   "Filer",       "<No Key>",   "<Delay>"};
+
+constexpr bool sectionsMatchRows() {
+    uint16_t row = 0;
+    for (uint8_t section = 0; section < keyNameSectionCount; ++section) {
+        if (!sameName(KeyNameTable[row].name, firstNames[section])) {
+            return false;
+        }
+        row += KeyNameSections[section].rowCount;
+    }
+    return row == keyNameRowCount;
+}
+static_assert(sectionsMatchRows(), "the sections start at their first rows and cover the table");
+
+}  // namespace
+
 namespace keyindex {
 
 constexpr NameBuckets rowsByName = sortIntoBuckets<keyNameRowCount>(KeyNameTable, rowNameBucket, rowWithNameLength);

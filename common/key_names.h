@@ -15,6 +15,15 @@ extern const KeyNameRow KeyNameTable[];
 constexpr uint16_t keyNameRowCount = 632;
 constexpr uint16_t longestKeyName = 24;
 
+// The table's sections in order, each a run of rows after the one before
+// (the manual's list of key names is printed from them).
+struct KeyNameSection {
+    const char* title;
+    uint16_t rowCount;
+};
+constexpr uint8_t keyNameSectionCount = 8;
+extern const KeyNameSection KeyNameSections[keyNameSectionCount];
+
 enum class NameComparison : uint8_t {
     Exact,            // one-character tokens: "a" and "A" are different keys
     IgnoringCase,     // bracketed tokens: letters A to Z match either case

@@ -1,0 +1,26 @@
+// Prints the key-name table section by section for the manual, so that the
+// manual's list of names is the table itself:
+//
+//   section <TAB> title <TAB> rows
+//   row <TAB> scan code <TAB> character <TAB> name
+//
+// The codes in hexadecimal; a name of one character is left out (the
+// character code is that character), longer names are printed as they are.
+#include <stdio.h>
+#include <string.h>
+
+#include "common/key_names.h"
+
+int main() {
+    uint16_t row = 0;
+    for (uint8_t section = 0; section < keyNameSectionCount; ++section) {
+        const KeyNameSection& current = KeyNameSections[section];
+        printf("section\t%s\t%u\n", current.title, current.rowCount);
+        for (uint16_t i = 0; i < current.rowCount; ++i, ++row) {
+            const KeyNameRow& entry = KeyNameTable[row];
+            printf("row\t%02X\t%02X\t%s\n", entry.scanCode, entry.character,
+                   strlen(entry.name) > 1 ? entry.name : "");
+        }
+    }
+    return 0;
+}

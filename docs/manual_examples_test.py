@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Every macro example of the manual compiles with txt2kvn, lists back with
+kvn2txt, and the listing compiles to the same bytes; every event keyword of
+the key-name table has an example; the DOS manual is ASCII in CR LF lines.
+
+    manual_examples_test.py MANUAL.md KEY_NAMES TXT2KVN KVN2TXT KEYVANE.TXT
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import render_manual  # noqa: E402
+
+MANUAL, KEY_NAMES, TXT2KVN, KVN2TXT, TEXT = sys.argv[1:6]
+
+
+def examples():
+    with open(MANUAL, encoding="utf-8") as f:
+        blocks = render_manual.parse(f.readlines())
+    return [code for kind, code in blocks
+            if kind in ("code", "itemcode") and any(line.lower().startswith("macro:") for line in code)]
+
+
+def run(program, *arguments, folder):
+    done = subprocess.run([program] + list(arguments), cwd=folder, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=30)
+    return done.returncode, done.stdout.decode("latin-1")
+
+
+class ManualTests(unittest.TestCase):
+    def test_every_example_compiles_and_lists_back_to_the_same_macros(self):
+        found = examples()
+        self.assertGreaterEqual(len(found), 10)
+        for number, code in enumerate(found, 1):
+            with self.subTest(example=number, first_line=code[0]), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "example.txt"), "w", encoding="latin-1") as f:
+                    f.write("\n".join(code) + "\n")
+                status, output = run(TXT2KVN, "example.txt", "example.kvn", folder=folder)
+                self.assertEqual(status, 0, output)
+                self.assertIn("The macro file will require", output)
+                status, output = run(KVN2TXT, "example.kvn", "listed.txt", folder=folder)
+                self.assertEqual(status, 0, output)
+                status, output = run(TXT2KVN, "listed.txt", "again.kvn", folder=folder)
+                self.assertEqual(status, 0, output)
+                with open(os.path.join(folder, "example.kvn"), "rb") as a, \
+                        open(os.path.join(folder, "again.kvn"), "rb") as b:
+                    self.assertEqual(a.read(), b.read())
+
+    def test_every_event_keyword_has_an_example(self):
+        sections = render_manual.read_key_names(KEY_NAMES)
+        keywords = [name for section in sections if section["title"].startswith("Event keywords")
+                    for _, _, name in section["rows"]]
+        keywords.append("<No Key>")
+        text = "\n".join("\n".join(code) for code in examples()).lower()
+        for keyword in keywords:
+            with self.subTest(keyword=keyword):
+                stem = re.escape(keyword[:-1].lower())
+                self.assertRegex(text, stem + "[:>]")
+
+    def test_the_dos_manual_is_ascii_text_in_cr_lf_lines(self):
+        with open(TEXT, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.endswith(b"\r\n"))
+        self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
+        self.assertEqual(data.count(b"\r"), data.count(b"\r\n"))
+        self.assertTrue(all(32 <= byte < 127 for byte in data.replace(b"\r\n", b"")))
+        longest = max(len(line) for line in data.split(b"\r\n"))
+        self.assertLessEqual(longest, 79)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
