@@ -663,7 +663,7 @@ constexpr KeyNameSection KeyNameSections[keyNameSectionCount] = {
     {"With Ctrl", 77},
     {"With Alt", 78},
     {"Scan code 0: the characters typed with Alt and the numeric keypad", 255},
-    {"Application keys (names without angle brackets)", 27},
+    {"Application keys, names without angle brackets", 27},
     {"No key", 1},
     {"Event keywords", 11},
 };

@@ -68,8 +68,12 @@ class ManualTests(unittest.TestCase):
         self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
         self.assertEqual(data.count(b"\r"), data.count(b"\r\n"))
         self.assertTrue(all(32 <= byte < 127 for byte in data.replace(b"\r\n", b"")))
-        longest = max(len(line) for line in data.split(b"\r\n"))
-        self.assertLessEqual(longest, 79)
+        # Prose fits an 80-column screen; a quoted message in an example
+        # may not (the screen wraps it).
+        lines = data.split(b"\r\n")
+        prose = [line for line in lines if not line.startswith(b"    ")]
+        self.assertLessEqual(max(len(line) for line in prose), 78)
+        self.assertLessEqual(max(len(line) for line in lines), 100)
 
 
 if __name__ == "__main__":

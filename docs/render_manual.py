@@ -92,7 +92,8 @@ def key_name_blocks(sections):
     blocks = []
     for section in sections:
         rows = section["rows"]
-        blocks.append(("heading", (3, "%s (%d rows)" % (section["title"], len(rows)))))
+        blocks.append(("heading", (3, "%s (%d %s)" % (section["title"], len(rows),
+                                                         "row" if len(rows) == 1 else "rows"))))
         named = []
         characters = []
         for scan, char, name in rows:
@@ -178,26 +179,43 @@ def code_lines(lines):
 
 # --- Markdown (the README) ------------------------------------------------
 
+def markdown_wrap(text, first, rest):
+    # Lines of the README's width; a code span is never broken.
+    text = INLINE_CODE.sub(lambda m: m.group(0).replace(" ", NO_BREAK), text)
+    lines = textwrap.wrap(text, WIDTH, initial_indent=first, subsequent_indent=rest,
+                          break_long_words=False, break_on_hyphens=False)
+    return [line.replace(NO_BREAK, " ") for line in lines]
+
+
+# The manual's opening sections, which the README tells in its own words.
+README_LEAVES_OUT = ("What Keyvane does", "A first macro")
+
+
 def to_markdown(blocks, demote=1):
     out = []
     previous = None
+    skipping = False
     for kind, data in blocks:
+        if kind == "heading" and data[0] <= 2:
+            skipping = data[1] in README_LEAVES_OUT
+        if skipping:
+            continue
         if kind == "heading":
             level, text = data
             if level == 1:
                 continue
             out += ["#" * (level + demote) + " " + text, ""]
         elif kind == "para":
-            out += [data, ""]
+            out += markdown_wrap(data, "", "") + [""]
         elif kind == "item":
             if previous == "item":
                 out.pop()
-            out += ["- " + data, ""]
+            out += markdown_wrap(data, "- ", "  ") + [""]
         elif kind in ("code", "itemcode"):
             indent = " " * (6 if kind == "itemcode" else 4)
             out += [indent + line if line else "" for line in data] + [""]
         elif kind == "keys":
-            out += [" ".join(code_span(name) for name in data), ""]
+            out += markdown_wrap(" ".join(code_span(name) for name in data), "", "") + [""]
         previous = kind
     return "\n".join(out).rstrip("\n") + "\n"
 
@@ -226,11 +244,17 @@ def roff_inline(text):
 def to_man(name, summary, blocks):
     out = ['.TH %s 1 "" "Keyvane" "Keyvane manual"' % name.upper(), ".SH NAME",
            "%s \\- %s" % (name, roff_escape(summary))]
+    blocks = list(blocks)
+    # The first section: its command line is the synopsis, its text the
+    # description; later sections keep their titles.
+    if len(blocks) > 1 and blocks[0][0] == "heading" and blocks[1][0] == "code":
+        out += [".SH SYNOPSIS", ".nf"] + [roff_escape(line) for line in blocks[1][1]] + [".fi",
+                                                                                         ".SH DESCRIPTION"]
+        blocks = blocks[2:]
     for kind, data in blocks:
         if kind == "heading":
             level, text = data
-            out.append((".SH " if level <= 2 else ".SS ") + roff_inline(text).upper() if level <= 2
-                       else ".SS " + roff_inline(text))
+            out.append(".SH " + roff_inline(text).upper() if level <= 2 else ".SS " + roff_inline(text))
         elif kind == "para":
             out += [".PP", roff_inline(data)]
         elif kind == "item":
