@@ -14,6 +14,7 @@ const char kvn2txtHelp[] =
     "             up to its last \".\", with \".txt\")\n"
     "  /F         keys and longer items (<Enter>, <Delay:5>) on separate lines\n"
     "  /Ln        lines of at most n characters (without /L: 65)\n"
+    "  /R         a listing that compiles back to exactly the same macro file\n"
     "  /?         show this help\n"
     "\n"
     "Options may stand before, between or after the names, with \"-\" or \"/\".\n"

@@ -1,4 +1,4 @@
-// kvn2txt <macrofile>[.kvn] <textfile>[.txt], options -F and -Ln anywhere.
+// kvn2txt <macrofile>[.kvn] <textfile>[.txt], options -F, -Ln and -R anywhere.
 #include "common/text.h"
 #include "convert/console_messages.h"
 #include "convert/converter_help.h"
@@ -17,6 +17,7 @@ int programMain(int argc, char** argv) {
         if (isOption(argument)) {
             char letter = lowerAscii(argument[1]);
             if (letter == 'f') settings.separateText = true;
+            if (letter == 'r') settings.lossless = true;
             if (letter == 'l') settings.lineLimit = static_cast<uint16_t>(parseDecimal(argument + 2, textLength(argument + 2)));
             continue;
         }

@@ -10,6 +10,7 @@
 #include "convert/buffered_file.h"
 #include "convert/console_messages.h"
 #include "convert/file_names.h"
+#include "convert/raw_key.h"
 
 namespace {
 
@@ -219,6 +220,227 @@ MacroOutcome listEvents(uint16_t eventCount) {
     return MacroOutcome::Listed;
 }
 
+// --- the lossless listing ---------------------------------------------------
+
+constexpr uint8_t toggleBits = 0xF0;
+
+// The text that txt2kvn reads back as exactly this key word, or nullptr:
+// names it looks up as other words (the first row wins), bare application
+// names, the empty name and the characters that end or break a line have
+// none. The "<" key is written "<<".
+const char* plainKeyToken(uint16_t word) {
+    if (eventKind(word) > highestKeyScanCode) return nullptr;
+    const char* name = lookupKeyName(eventValue(word), eventKind(word));
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    uint32_t length = textLength(name);
+    if (length > 1 && name[0] != '<') return nullptr;
+    if (length == 1 && (name[0] == '\n' || name[0] == '\r' || name[0] == 0x1A)) return nullptr;
+    uint8_t scanCode, character;
+    NameComparison comparison = length == 1 ? NameComparison::Exact : NameComparison::IgnoringCase;
+    if (!lookupKeyCode(name, static_cast<uint16_t>(length), comparison, scanCode, character) ||
+        eventWord(scanCode, character) != word)
+        return nullptr;
+    return length == 1 && name[0] == '<' ? "<<" : name;
+}
+
+struct LosslessState {
+    uint16_t runWord;      // the key txt2kvn holds as its pending run
+    uint16_t runCount;     // how many of it in a row (0: none)
+    bool lastWasShift;     // shift keywords side by side would join
+    bool lastWasMatch;     // a ">" right behind a match screen would join its text
+    uint16_t remaining;    // words of the macro not read yet
+    bool pushedBack;
+    uint16_t pushedWord;
+};
+
+LosslessState lossless;
+
+bool nextWord(uint16_t& word) {
+    if (lossless.pushedBack) {
+        lossless.pushedBack = false;
+        word = lossless.pushedWord;
+        return true;
+    }
+    if (lossless.remaining == 0 || !readWord(word)) return false;
+    --lossless.remaining;
+    return true;
+}
+
+bool wordsLeft() { return lossless.pushedBack || lossless.remaining > 0; }
+
+// Would a one-character item start a new line? Then it must not be the m
+// or e of a line that txt2kvn would take for "Macro:" or "Endmacro".
+bool oneCharacterStartsLine() {
+    return state.line.length == 0 || state.line.length + 1 > state.settings.lineLimit ||
+           (state.settings.separateText && state.itemClass == LongerItem);
+}
+
+void addLosslessItem(const char* text, uint32_t length, bool isShift) {
+    if ((isShift && lossless.lastWasShift) || (lossless.lastWasMatch && text[0] == '>')) {
+        writeLine(true);
+        state.itemClass = NoItemYet;
+    }
+    addItem(text, length);
+    lossless.lastWasShift = isShift;
+    lossless.lastWasMatch = false;
+}
+
+void addRawWord(uint16_t word) {
+    char raw[rawKeyLength + 1];
+    formatRawKey(raw, word);
+    addLosslessItem(raw, rawKeyLength, false);
+    lossless.runCount = 0;  // txt2kvn ends its run before a raw word
+}
+
+// A key with a token: as itself while txt2kvn would not pack it with the
+// keys before it (a third equal key would become a repeat), else raw.
+void addKey(uint16_t word, const char* token) {
+    bool sameRun = lossless.runCount > 0 && lossless.runWord == word;
+    uint32_t length = textLength(token);
+    char first = lowerAscii(token[0]);
+    if ((sameRun && lossless.runCount >= 2) || (length == 1 && (first == 'm' || first == 'e') && oneCharacterStartsLine())) {
+        addRawWord(word);
+        return;
+    }
+    addLosslessItem(token, length, false);
+    lossless.runCount = sameRun ? lossless.runCount + 1 : 1;
+    lossless.runWord = word;
+}
+
+// A match screen as "<Match Screen:...>" when txt2kvn reads it back to the
+// same words, else every word of it raw.
+void addMatchScreen(uint16_t word) {
+    static uint16_t words[2 + (longestMatchText + 1) / 2];
+    uint16_t count = static_cast<uint16_t>(2 + (eventValue(word) + 1) / 2);
+    uint16_t got = 0;
+    words[got++] = word;
+    while (got < count && nextWord(words[got])) ++got;
+    uint8_t length = eventValue(word);
+    uint16_t position = got > 1 ? words[1] : 0;
+    bool plain = got == count && length > 0 && (position & 0xFF) < 100 && (position >> 8) < 80;
+    static char item[itemCapacity + longestMatchText];
+    uint32_t used = 0;
+    if (plain)
+        used = formatText(item, sizeof(item), "<Match Screen:%d,%d,", (position & 0xFF) + 1, (position >> 8) + 1);
+    for (uint16_t i = 0; plain && i < length; ++i) {
+        uint16_t pair = words[2 + i / 2];
+        char c = static_cast<char>(i % 2 ? pair >> 8 : pair & 0xFF);
+        if (c == '\n' || c == '\r' || c == 0x1A) plain = false;
+        if (c == '>') item[used++] = '>';  // ">>" stands for one ">"
+        item[used++] = c;
+    }
+    if (plain && length % 2 == 1 && (words[count - 1] >> 8) != 0) plain = false;  // txt2kvn pads with 0
+    if (!plain) {
+        for (uint16_t i = 0; i < got; ++i) addRawWord(words[i]);
+        return;
+    }
+    item[used++] = '>';
+    addLosslessItem(item, used, false);
+    lossless.lastWasMatch = true;
+    lossless.runCount = 0;
+}
+
+// A repeat of 3 to 255 in front of a key with a token lists as that many
+// keys, as txt2kvn packs them again; any other repeat word stands raw.
+void addRepeat(uint16_t word) {
+    uint8_t count = eventValue(word);
+    uint16_t key = 0;
+    if (!nextWord(key)) {
+        addRawWord(word);
+        return;
+    }
+    const char* token = plainKeyToken(key);
+    char first = token != nullptr ? lowerAscii(token[0]) : 0;
+    bool joinsRun = lossless.runCount > 0 && lossless.runWord == key;
+    if (count < 3 || token == nullptr || joinsRun || first == 'm' || first == 'e') {
+        addRawWord(word);
+        lossless.pushedBack = true;
+        lossless.pushedWord = key;
+        return;
+    }
+    uint32_t length = textLength(token);
+    for (uint8_t i = 0; i < count; ++i) addLosslessItem(token, length, false);
+    lossless.runWord = key;
+    lossless.runCount = count;
+}
+
+void addLosslessEvent(uint16_t word) {
+    static char item[itemCapacity];
+    uint8_t value = eventValue(word);
+    switch (eventKind(word)) {
+    case DelayEvent:
+        formatText(item, itemCapacity, "<Delay:%d>", value);
+        break;
+    case DelayAllEvent:
+        formatText(item, itemCapacity, "<Delay All:%d>", value);
+        break;
+    case PauseEvent:
+        if (value == 0)
+            copyText(item, itemCapacity, "<Pause>");
+        else
+            formatText(item, itemCapacity, "<Pause Until:%d>", value);
+        break;
+    case PrintScreenEvent:
+        if (value != 0) return addRawWord(word);
+        copyText(item, itemCapacity, "<Print Screen>");
+        break;
+    case ShiftStateEvent:
+        // Lock and insert bits have no keyword; a number gives them all.
+        if (value & toggleBits)
+            formatText(item, itemCapacity, "<Shift Clear:%d>", value);
+        else
+            shiftItem(value, item);
+        addLosslessItem(item, textLength(item), true);
+        lossless.runCount = 0;
+        return;
+    case MatchScreenEvent:
+        return addMatchScreen(word);
+    case RepeatEvent:
+        return addRepeat(word);
+    default: {
+        const char* token = plainKeyToken(word);
+        if (token == nullptr) return addRawWord(word);
+        return addKey(word, token);
+    }
+    }
+    addLosslessItem(item, textLength(item), false);
+    lossless.runCount = 0;  // a keyword stands alone in txt2kvn's run
+}
+
+MacroOutcome listEventsLossless(uint16_t eventCount) {
+    lossless = LosslessState{};
+    lossless.remaining = eventCount;
+    emptyLine();
+    uint16_t word;
+    while (wordsLeft()) {
+        if (!nextWord(word)) return MacroOutcome::FileEnded;
+        addLosslessEvent(word);
+    }
+    return MacroOutcome::Listed;
+}
+
+void writeLosslessMacroLine(const MacroHeader& header) {
+    uint16_t key = eventWord(header.scanCode, header.character);
+    static const char* const names[] = {"<Alt>", "<Ctrl>", "<Left Shift>", "<Right Shift>"};
+    static const uint8_t bits[] = {8, 4, 2, 1};
+    for (uint8_t i = 0; i < 4; ++i)
+        if (header.shiftMask & bits[i]) writeString(state.listing, names[i]);
+    char text[24];  // "<Shift Clear:240>" or a raw word
+    if (header.shiftMask & toggleBits) {
+        formatText(text, sizeof(text), "<Shift Clear:%d>", header.shiftMask & toggleBits);
+        writeString(state.listing, text);
+    }
+    const char* token = plainKeyToken(key);
+    if (token == nullptr) {
+        formatRawKey(text, key);
+        token = text;
+    }
+    writeString(state.listing, token);
+    writeByte(state.listing, '\n');
+}
+
+// -----------------------------------------------------------------------------
+
 void writeShiftPrefixes(uint8_t shiftMask, const char* keyName) {
     if ((shiftMask & 8) && !containsText(keyName, "Alt")) writeString(state.listing, "<Alt>");
     if ((shiftMask & 4) && !containsText(keyName, "Ctrl")) writeString(state.listing, "<Ctrl>");
@@ -237,6 +459,18 @@ int listMacros(const char* inputName) {
         MacroHeader header{bytes[0], bytes[1], bytes[2], static_cast<uint16_t>(bytes[3] | (bytes[4] << 8))};
         if (isTerminator(header)) return 0;
         writeString(state.listing, "Macro:");
+        if (state.settings.lossless) {
+            writeLosslessMacroLine(header);
+            state.itemClass = NoItemYet;
+            MacroOutcome outcome = listEventsLossless(header.eventCount);
+            writeLine(true);
+            writeString(state.listing, "Endmacro\n\n");
+            if (outcome == MacroOutcome::FileEnded) {
+                printMessage("File [%s] ends before its end record.\n", inputName);
+                return 1;
+            }
+            continue;
+        }
         const char* keyName = lookupKeyName(header.character, header.scanCode);
         if (keyName == nullptr) {
             printMessage("ERROR: Key=[%2x] Scan=[%2x] not found.\n", header.character, header.scanCode);
@@ -261,6 +495,7 @@ int listMacros(const char* inputName) {
 
 int listMacroFile(const char* inputName, const char* outputName, const ListingSettings& settings) {
     state.settings = settings;
+    if (settings.lossless && state.settings.lineLimit > losslessLineLimit) state.settings.lineLimit = losslessLineLimit;
     if (!openInput(state.macros, inputName)) {
         printMessage("Macro file [%s] not found.\n", inputName);
         return 1;

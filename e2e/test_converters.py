@@ -6,6 +6,7 @@ Each test runs its commands once in DOSBox and once on the host, in the same
 order on the same files, then compares every file left behind.
 """
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -29,6 +30,34 @@ def macro_file(records):
     store += bytes(5)
     paragraphs = len(store) // 16 + 1
     return b"KVN1.0" + struct.pack("<3H", paragraphs, 0, 0) + bytes(28) + store + bytes(paragraphs * 16 - len(store))
+
+
+def random_macro_file(seed):
+    """Macros of random words: every kind, runs, repeats and match screens
+    with texts that a listing must escape or cannot show."""
+    rng = random.Random(seed)
+    awkward = [0x333C, 0x343E, 0x326D, 0x1265, 0x3920, 0x0009, 0x000A, 0x000D, 0x001A, 0x00FF, 0x0000, 0xA800]
+    records = []
+    for _ in range(1 + rng.randrange(4)):
+        words = []
+        while len(words) < rng.randrange(300):
+            choice = rng.randrange(8)
+            if choice == 0:
+                words.append(rng.randrange(0x10000))
+            elif choice == 1:
+                words.append(((0xF9 + rng.randrange(7)) << 8) | rng.randrange(256))
+            elif choice == 2:
+                words += [rng.choice(awkward)] * (1 + rng.randrange(5))
+            elif choice == 3:
+                length = rng.randrange(10)
+                words += [0xFA00 | length, (rng.randrange(82) << 8) | rng.randrange(102)]
+                words += [rng.choice(b"ab>c<\n\x1a ") | (rng.choice(b"ab>c<\n\x1a ") << 8)
+                          for _ in range((length + 1) // 2)]
+            else:
+                words.append(rng.choice(awkward))
+        key = rng.randrange(1, 0x10000)
+        records.append((key >> 8, key & 0xFF, rng.randrange(256), words))
+    return macro_file(records)
 
 
 # Failure cases: the files they need, the command, the exit code and the
@@ -173,6 +202,26 @@ class ConverterChecks:
         for name in dos.files():
             if name.endswith((".LST", ".LSF", ".L30")):
                 self.assertNotIn(b"\r", dos.read_file(name), "%s has a CR: listings keep bare line feeds" % name)
+
+    def test_lossless_listing_of_every_word_compiles_back(self):
+        """KVN2TXT -R lists macro files of random words of every kind so that
+        TXT2KVN gives back the same bytes, on DOS as on the host."""
+        files, commands = {}, []
+        for number in range(self.random_listings):
+            stem = "W%02d" % number
+            files[stem + ".KVN"] = random_macro_file(number)
+            commands += [
+                (stem + "L", "KVN2TXT -R %s.KVN %s.LSR" % (stem, stem)),
+                (stem + "F", "KVN2TXT %s.KVN /r /F %s.LRF" % (stem, stem)),
+                (stem + "C", "TXT2KVN %s.LSR %s.KV2" % (stem, stem)),
+                (stem + "D", "TXT2KVN %s.LRF %s.KV3" % (stem, stem)),
+            ]
+        dos, _ = self.assert_same_as_host(files, commands)
+        for number in range(self.random_listings):
+            stem = "W%02d" % number
+            for copy in ("KV2", "KV3"):
+                self.assertTrue(dos.read_file("%s.%s" % (stem, copy)) == files[stem + ".KVN"],
+                                "%s.%s differs from %s.KVN" % (stem, copy, stem))
 
     def test_failures_match_host_and_documented_messages(self):
         commands = [(tag, command) for tag, command, _, _ in FAILURE_CASES]
