@@ -170,7 +170,7 @@ class StartUpFailureTests(harness.DosBoxTestCase):
         dos.batch("SURVEY VECTORS BEFORE.TXT")
         for number, (command, _) in enumerate(cases):
             if command.startswith("KVNRES -B"):
-                dos.batch("SURVEY HOG 1250")
+                dos.batch("SURVEY HOG 2000")
             dos.run_program(command, output="F%d.OUT" % number, status="F%d.RC" % number)
             dos.batch("SURVEY VECTORS V%d.TXT" % number)
         dos.run()

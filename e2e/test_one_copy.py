@@ -1,14 +1,24 @@
-"""One resident copy of KVNRES, and help on every program: "/?" shows each
-program's usage text (the very text of the sources, with CR LF line ends)
-and exits 0 without doing anything else: KVNRES leaves the vectors and the
-memory chain as they were, KVNCFG reads no file and starts no command
-interpreter.
+"""One resident copy of KVNRES, and help on every program.
+
+"/?" shows each program's usage text (the very text of the sources, with
+CR LF line ends) and exits 0 without doing anything else: KVNRES leaves the
+vectors and the memory chain as they were, KVNCFG reads no file.
+
+A second KVNRES finds the first through INT 2Fh and loads its file into
+that copy (one copy in the memory chain, the new macros play); KVNRES /U
+puts the six vectors back and leaves the memory chain as it was before the
+first KVNRES; a KVNRES installed again after KVNCFG shows the new colours;
+inside KVNRUN's child KVNRES /U refuses, since the vectors are KVNRUN's.
 """
 import ast
 import os
 import re
+import time
 
+import engine_support as support
 import harness
+
+SIX_VECTORS = ("09", "13", "16", "1C", "28", "2F")
 
 HELP_TEXTS = {
     "KVNRES": ("resident/launcher_help.cpp", "residentHelp"),
@@ -57,3 +67,111 @@ class HelpTests(harness.DosBoxTestCase):
         self.assertEqual(dos.read_file("RUN2.HLP"), help_text("KVNRUN").replace("\n", "\r\n").encode("latin-1"))
         self.assertEqual(dos.read_file("VBEFORE.TXT"), dos.read_file("VAFTER.TXT"))
         self.assertEqual(memory_chain(dos.read_file("MBEFORE.TXT")), memory_chain(dos.read_file("MAFTER.TXT")))
+
+
+def vectors(text):
+    """SURVEY VECTORS's lines as {"09": "SSSS:OOOO", ...}."""
+    return dict(line.split() for line in text.decode("latin-1").split("\r\n") if line)
+
+
+def first_line(data):
+    return data.decode("latin-1").split("\r\n")[0]
+
+
+class ResidentCopyTests(harness.DosBoxTestCase):
+    def test_second_kvnres_loads_into_the_first_and_removal_gives_the_memory_back(self):
+        dos = self.dosbox()
+        dos.copy_programs("KVNRES", "KEYLOG", "SURVEY")
+        dos.write_file("A.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
+        dos.write_file("B.KVN", support.compile_listing("Macro:<F5>\nxyz\nEndmacro\nMacro:<F6>\nqq\nEndmacro\n"))
+        dos.batch("SURVEY MEMORY M0.TXT", "SURVEY VECTORS V0.TXT")
+        dos.run_program("KVNRES A", output="A.OUT", status="A.RC")
+        dos.batch("SURVEY MEMORY M1.TXT", "SURVEY VECTORS V1.TXT")
+        dos.run_program("KVNRES B", output="B.OUT", status="B.RC")
+        dos.run_program("KVNRES", output="AGAIN.OUT", status="AGAIN.RC")
+        dos.batch("SURVEY MEMORY M2.TXT", "SURVEY VECTORS V2.TXT")
+        dos.batch("KEYLOG BLOCK %04X KEYS.LOG" % support.STOP_WORD)
+        dos.run_program("KVNRES /U", output="U.OUT", status="U.RC")
+        dos.batch("SURVEY MEMORY M3.TXT", "SURVEY VECTORS V3.TXT")
+        dos.run_program("KVNRES /U", output="U2.OUT", status="U2.RC")
+        support.start_and_wait_ready(dos, "KEYS.RDY")
+        dos.press("F5")
+        time.sleep(0.5)
+        dos.press("F6")
+        time.sleep(0.5)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+
+        self.assertEqual(dos.read_file("A.OUT"), b"")
+        self.assertEqual(dos.read_file("B.OUT"), b"[B.kvn] loaded into the resident KVNRES.\r\n")
+        self.assertEqual(dos.exit_status("B.RC"), 0)
+        self.assertEqual(dos.read_file("AGAIN.OUT"), b"KVNRES is already resident.\r\n\x07")
+        self.assertEqual(dos.exit_status("AGAIN.RC"), 1)
+        # One copy: the chain and the vectors as the first KVNRES left them.
+        m0, m1, m2, m3 = (memory_chain(dos.read_file("M%d.TXT" % n)) for n in range(4))
+        self.assertNotEqual(m1, m0)
+        self.assertEqual(m2, m1)
+        v0, v1, v2, v3 = (vectors(dos.read_file("V%d.TXT" % n)) for n in range(4))
+        self.assertEqual(v2, v1)
+        for number in SIX_VECTORS:
+            self.assertNotEqual(v1[number], v0[number], number)
+        self.assertEqual(len({v1[n].split(":")[0] for n in SIX_VECTORS}), 1, "all six lie in KVNRES")
+        # B's macros play.
+        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("xyzqq"))
+        # Removed: the vectors and the memory as before the first KVNRES.
+        self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
+        self.assertEqual(dos.exit_status("U.RC"), 0)
+        self.assertEqual(v3, v0)
+        self.assertEqual(m3, m0)
+        self.assertEqual(dos.read_file("U2.OUT"), b"KVNRES is not resident.\r\n\x07")
+        self.assertEqual(dos.exit_status("U2.RC"), 1)
+
+    def test_refusals_of_a_load_leave_the_resident_macros(self):
+        dos = self.dosbox()
+        dos.copy_programs("KVNRES", "KEYLOG")
+        dos.write_file("A.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
+        dos.write_file("BIG.KVN", support.compile_listing("Macro:<F6>\n" + "ab" * 400 + "\nEndmacro\n"))
+        dos.write_file("BAD.KVN", b"KVN1.1" + bytes(50))
+        dos.run_program("KVNRES A", status="A.RC")
+        for name, command in (("BIG", "KVNRES BIG"), ("BAD", "KVNRES BAD"), ("NONE", "KVNRES NOSUCH")):
+            dos.run_program(command, output=name + ".OUT", status=name + ".RC")
+        dos.batch("KEYLOG BLOCK %04X KEYS.LOG" % support.STOP_WORD)
+        support.start_and_wait_ready(dos, "KEYS.RDY")
+        dos.press("F5")
+        time.sleep(0.5)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("BIG.OUT"),
+                         b"[BIG.kvn] too big for the resident MACRO memory of 544 bytes.\r\n"
+                         b"To load it, remove KVNRES with KVNRES /U, then start KVNRES with the file.\r\n\x07")
+        self.assertEqual(dos.read_file("BAD.OUT"), b"[BAD.kvn] not a MACRO file.\r\n\x07")
+        self.assertEqual(dos.read_file("NONE.OUT"), b"File [NOSUCH.kvn] not found.\r\n\x07")
+        for name in ("BIG", "BAD", "NONE"):
+            self.assertEqual(dos.exit_status(name + ".RC"), 1, name)
+        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("abc"))
+
+    def test_inside_kvnrun_the_removal_refuses_and_kvnrun_s_engine_comes_first(self):
+        dos = self.dosbox()
+        dos.copy_programs("KVNRES", "KVNRUN", "KEYLOG", "SURVEY")
+        dos.write_file("A.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\nMacro:<F6>\nqq\nEndmacro\n"))
+        dos.write_file("B.KVN", support.compile_listing("Macro:<F7>\nxyz\nEndmacro\n"))
+        dos.batch("SURVEY MEMORY M0.TXT")
+        dos.run_program("KVNRES A", status="A.RC")
+        dos.run_program("KVNRUN B KVNRES /U", output="INSIDE.OUT", status="INSIDE.RC")
+        dos.batch("KVNRUN B KEYLOG BLOCK %04X KEYS.LOG" % support.STOP_WORD)
+        dos.run_program("KVNRES /U", output="U.OUT", status="U.RC")
+        dos.batch("SURVEY MEMORY M1.TXT")
+        support.start_and_wait_ready(dos, "KEYS.RDY")
+        dos.press("F7")
+        time.sleep(0.5)
+        dos.press("F6")
+        time.sleep(0.5)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("INSIDE.OUT"),
+                         b"INT 09h was hooked by another program after KVNRES: nothing changed.\r\n\x07")
+        self.assertEqual(dos.exit_status("INSIDE.RC"), 0, "KVNRUN's own exit code after its program ran")
+        # Both engines work: F7 is KVNRUN's macro, F6 the resident KVNRES's.
+        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("xyzqq"))
+        self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
+        self.assertEqual(memory_chain(dos.read_file("M1.TXT")), memory_chain(dos.read_file("M0.TXT")))

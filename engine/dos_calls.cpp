@@ -21,6 +21,7 @@ constexpr uint8_t getUpperLink = 0x02;
 constexpr uint8_t setUpperLink = 0x03;
 constexpr uint16_t firstFitLow = 0x0000;
 constexpr uint16_t upperMemoryUnlinked = 0x0000;
+constexpr uint8_t listOfListsFunction = 0x52;
 constexpr uint8_t inDosAddressFunction = 0x34;
 constexpr uint8_t keepFunction = 0x31;
 
@@ -145,6 +146,12 @@ TRANSIENT_CODE bool dosFree(uint16_t segment) {
     platform::Registers registers = dosRegisters(freeFunction);
     registers.es = segment;
     return callDos(registers);
+}
+
+TRANSIENT_CODE uint16_t dosFirstMemoryBlock() {
+    platform::Registers registers = dosRegisters(listOfListsFunction);
+    platform::callInterrupt(dosInterrupt, registers);
+    return platform::readFarWord(registers.es, static_cast<uint16_t>(registers.bx - 2));
 }
 
 TRANSIENT_CODE platform::FarPointer dosInDosAddress() {

@@ -34,6 +34,9 @@ uint16_t dosAllocateLow(uint16_t paragraphs);
 bool dosResize(uint16_t segment, uint16_t paragraphs);
 // 49h.
 bool dosFree(uint16_t segment);
+// 52h: the segment of the first memory control block, the word DOS keeps
+// in front of its list of lists.
+uint16_t dosFirstMemoryBlock();
 
 // 34h: where DOS keeps its InDOS byte.
 platform::FarPointer dosInDosAddress();

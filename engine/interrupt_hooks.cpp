@@ -13,13 +13,14 @@ namespace {
 
 using platform::HookedInterrupt;
 
-struct Hook {
-    HookedInterrupt vector;
-    platform::FarPointer* previous;
-};
+TRANSIENT_CODE uint8_t number(HookedInterrupt vector) { return static_cast<uint8_t>(vector); }
+
+TRANSIENT_CODE bool hooked(const EngineHook& hook) { return isHookedWith(hook, bufferFeed); }
+
+}  // namespace
 
 // One row per vector, in the order of hooking.
-TRANSIENT_CONST const Hook hooks[] = {
+TRANSIENT_CONST const EngineHook engineHooks[engineHookCount] = {
     {HookedInterrupt::Keyboard, &previousKeyboardInterrupt},
     {HookedInterrupt::Disk, &previousDiskService},
     {HookedInterrupt::KeyboardService, &previousKeyboardService},
@@ -27,15 +28,12 @@ TRANSIENT_CONST const Hook hooks[] = {
     {HookedInterrupt::DosIdle, &previousDosIdle},
 };
 
-// Buffer feeding leaves the keyboard service alone.
-TRANSIENT_CODE bool hooked(const Hook& hook) { return !(hook.vector == HookedInterrupt::KeyboardService && bufferFeed); }
-
-TRANSIENT_CODE uint8_t number(HookedInterrupt vector) { return static_cast<uint8_t>(vector); }
-
-}  // namespace
+TRANSIENT_CODE bool isHookedWith(const EngineHook& hook, uint16_t bufferFeedSetting) {
+    return !(hook.vector == HookedInterrupt::KeyboardService && bufferFeedSetting);
+}
 
 TRANSIENT_CODE void hookEngineVectors() {
-    for (const Hook& hook : hooks) {
+    for (const EngineHook& hook : engineHooks) {
         if (!hooked(hook)) continue;
         platform::disableInterrupts();
         *hook.previous = platform::getVector(number(hook.vector));
@@ -45,7 +43,7 @@ TRANSIENT_CODE void hookEngineVectors() {
 }
 
 TRANSIENT_CODE void unhookEngineVectors() {
-    for (const Hook& hook : hooks)
+    for (const EngineHook& hook : engineHooks)
         if (hooked(hook)) platform::setVector(number(hook.vector), *hook.previous);
     // No tick of ours will switch a bell off any more.
     silenceInterruptBell();

@@ -23,17 +23,35 @@ enum class HookedInterrupt : uint8_t {
     KeyboardService = 0x16,  // BIOS keyboard service
     TimerTick = 0x1C,        // user timer tick, issued by the BIOS INT 08h
     DosIdle = 0x28,          // DOS idle call
+    Multiplex = 0x2F,        // multiplex interrupt: installation checks
 };
 
-// Far address of the entry that calls the engine's handler for this vector.
+// Far address of the entry that calls the engine's handler for this vector,
+// for a vector about to be set to it: the entry notes the vector's present
+// handler as the one to pass interrupts on to when its stacks are full.
 FarPointer hookEntry(HookedInterrupt which);
+// The same address, with no side effect, in the copy of this program whose
+// data segment is given (on DOS, the code of that copy; the host has one
+// set of entries, whatever the segment).
+FarPointer entryAddress(HookedInterrupt which, uint16_t dataSegment);
+// True when no entry of that copy is running, so that none of its frames
+// lies on any stack (on DOS its stack pool is all free). The host's
+// entries are plain calls that the simulation makes: always true.
+bool entriesIdleIn(uint16_t dataSegment);
+
+// The multiplex entry hands only the calls with this AH to its handler and
+// passes every other INT 2Fh straight on to the previous one, on the
+// caller's stack (DOS and other resident programs call it often). Set
+// before the vector is hooked. The host hands every call over.
+void setMultiplexFilter(uint8_t functionNumber);
 
 }  // namespace platform
 
-// Implemented by the engine. The platform's entries call them with the
+// Implemented by the engine (handleMultiplex answers for kvnres only). The platform's entries call them with the
 // interrupted program's registers; changes go back to that program.
 void handleKeyboardInterrupt(platform::Registers& registers);
 void handleDiskService(platform::Registers& registers);
 void handleKeyboardService(platform::Registers& registers);
 void handleTimerTick(platform::Registers& registers);
 void handleDosIdle(platform::Registers& registers);
+void handleMultiplex(platform::Registers& registers);

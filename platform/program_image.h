@@ -32,4 +32,11 @@ uint16_t imageParagraphs();
 // call must hold besides the store.
 uint16_t residentParagraphs();
 
+// True when the program whose data lie in that segment is this very build:
+// its code and constants are byte for byte ours, so every variable of it
+// lies at the offset of ours (kvnres reaching into its resident copy).
+// DOS: the resident part of the image is compared. Host: there is one
+// program image, and the question is whether the segment is its data.
+bool sameProgramAt(uint16_t dataSegment);
+
 }  // namespace platform

@@ -16,3 +16,4 @@ void handleDiskService(platform::Registers&) { unexpected("handleDiskService"); 
 void handleKeyboardService(platform::Registers&) { unexpected("handleKeyboardService"); }
 void handleTimerTick(platform::Registers&) { unexpected("handleTimerTick"); }
 void handleDosIdle(platform::Registers&) { unexpected("handleDosIdle"); }
+void handleMultiplex(platform::Registers&) { unexpected("handleMultiplex"); }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint8_t hookedVectors[] = {0x09, 0x13, 0x16, 0x1C, 0x28};
+constexpr uint8_t hookedVectors[] = {0x09, 0x13, 0x16, 0x1C, 0x28, 0x2F};
 constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t listOfListsFunction = 0x52;
 constexpr uint8_t allocateFunction = 0x48;

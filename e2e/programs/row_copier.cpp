@@ -93,6 +93,7 @@ void handleKeyboardInterrupt(platform::Registers&) {}
 void handleDiskService(platform::Registers&) {}
 void handleKeyboardService(platform::Registers&) {}
 void handleDosIdle(platform::Registers&) {}
+void handleMultiplex(platform::Registers&) {}
 
 int programMain(int argc, char** argv) {
     if (argc == 1) return install();

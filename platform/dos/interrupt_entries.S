@@ -1,4 +1,4 @@
-// The engine's interrupt entries: INT 09h, 13h, 16h, 1Ch and 28h.
+// The engine's interrupt entries: INT 09h, 13h, 16h, 1Ch, 28h and 2Fh.
 //
 // An interrupt can come while anything runs: a program with its own stack
 // and segments, DOS on its internal stack, the BIOS, another resident
@@ -104,8 +104,13 @@ entryStack:                             // ESP, SS of the reservation
         .balign 4
 passOnVector:
         .long   0
+        // The only AH the multiplex entry hands to its handler
+        // (setMultiplexFilter); 0 until kvnres picks its number.
+        .globl  multiplexFilter
+multiplexFilter:
+        .byte   0
 
-// --- the five entries ------------------------------------------------------
+// --- the six entries -------------------------------------------------------
 
         .section .text.interruptEntries, "ax"
 
@@ -146,6 +151,19 @@ INTERRUPT_ENTRY timerEntry, TIMER_ENTRY_INDEX
 // console input. Saves everything and changes nothing; DOS relies on its
 // registers across the call. The popup may start from here too.
 INTERRUPT_ENTRY dosIdleEntry, DOS_IDLE_ENTRY_INDEX
+// INT 2Fh, multiplex, called by DOS, its drivers and programs, many times
+// a second on some systems. Every AH but ours goes straight on to the
+// previous handler, with every register and the stack as they came (CMP
+// changes only the arithmetic flags, which no INT 2Fh function takes as
+// input); ours goes through the common part, and the handler's answer
+// (AL, BX, ES, DI) comes back in the frame.
+        .globl  multiplexEntry
+multiplexEntry:
+        cmpb    %cs:multiplexFilter, %ah
+        je      1f
+        ljmpw   *%cs:entryPassOn+MULTIPLEX_ENTRY_INDEX*4
+1:
+INTERRUPT_ENTRY multiplexBody, MULTIPLEX_ENTRY_INDEX
 
 // One register of the frame back into the low half of its saved word.
 // BP = the frame, with the saved words ENTRY_FRAME_BYTES above it.
@@ -249,6 +267,8 @@ interruptEntry:
         // the paint of the way in, kept per entry. ES = DS = ours.
         movw    %sp, %bp
         movw    SAVED_INDEX(%bp), %bx               // entry index x 2
+        cmpw    $(MARKED_ENTRY_COUNT * 2), %bx      // an entry without marks
+        jae     4f
         movw    %sp, %dx
         addw    $ENTRY_SAVED_BYTES, %dx             // top of the reservation
         movw    %dx, %di
@@ -308,6 +328,7 @@ entryBytes:
         .word   KEYBOARD_SERVICE_ENTRY_BYTES
         .word   TIMER_ENTRY_BYTES
         .word   DOS_IDLE_ENTRY_BYTES
+        .word   MULTIPLEX_ENTRY_BYTES
 // The lowest pool top that still leaves room for the entry.
 entryFloors:
         .word   interruptStackPool + KEYBOARD_ENTRY_BYTES
@@ -315,6 +336,7 @@ entryFloors:
         .word   interruptStackPool + KEYBOARD_SERVICE_ENTRY_BYTES
         .word   interruptStackPool + TIMER_ENTRY_BYTES
         .word   interruptStackPool + DOS_IDLE_ENTRY_BYTES
+        .word   interruptStackPool + MULTIPLEX_ENTRY_BYTES
         .balign 4
 // The C++ handlers (platform/interrupt_entries.h), near 32-bit addresses.
 entryHandlers:
@@ -323,6 +345,7 @@ entryHandlers:
         .long   _Z21handleKeyboardServiceRN8platform9RegistersE
         .long   _Z15handleTimerTickRN8platform9RegistersE
         .long   _Z13handleDosIdleRN8platform9RegistersE
+        .long   _Z15handleMultiplexRN8platform9RegistersE
 
 // The handler each vector held before ours (filled by hookEntry), for the
 // pass-on when the pool is full. Far pointers: offset, segment.
@@ -330,7 +353,7 @@ entryHandlers:
         .balign 4
         .globl  entryPassOn
 entryPassOn:
-        .long   0, 0, 0, 0, 0
+        .long   0, 0, 0, 0, 0, 0
 
         // No executable stack wanted; says so to ld, which warns otherwise.
         .section .note.GNU-stack, "", @progbits

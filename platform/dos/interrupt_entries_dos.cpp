@@ -16,7 +16,11 @@ void diskEntry();
 void keyboardServiceEntry();
 void timerEntry();
 void dosIdleEntry();
+void multiplexEntry();
+extern uint8_t multiplexFilter;
 extern platform::FarPointer entryPassOn[ENTRY_COUNT];
+extern uint16_t interruptPoolTop;
+extern uint8_t interruptStackPoolEnd[];
 }
 
 namespace platform {
@@ -44,6 +48,7 @@ TRANSIENT_CONST const Entry entries[] = {
     {HookedInterrupt::KeyboardService, keyboardServiceEntry, KEYBOARD_SERVICE_ENTRY_INDEX},
     {HookedInterrupt::TimerTick, timerEntry, TIMER_ENTRY_INDEX},
     {HookedInterrupt::DosIdle, dosIdleEntry, DOS_IDLE_ENTRY_INDEX},
+    {HookedInterrupt::Multiplex, multiplexEntry, MULTIPLEX_ENTRY_INDEX},
 };
 
 
@@ -56,10 +61,23 @@ TRANSIENT_CODE FarPointer hookEntry(HookedInterrupt which) {
         // the vector still holds the handler it chains to: an entry that
         // finds the pool full passes the interrupt on to that one.
         entryPassOn[entry.index] = getVector(static_cast<uint8_t>(which));
-        return FarPointer{nearOffset(reinterpret_cast<const void*>(entry.code)), dataSegment()};
+        return entryAddress(which, dataSegment());
     }
-    return FarPointer{0, 0};  // not one of the five: nothing to hook
+    return FarPointer{0, 0};  // not one of the six: nothing to hook
 }
+
+TRANSIENT_CODE FarPointer entryAddress(HookedInterrupt which, uint16_t segment) {
+    for (const Entry& entry : entries)
+        if (entry.vector == which) return FarPointer{nearOffset(reinterpret_cast<const void*>(entry.code)), segment};
+    return FarPointer{0, 0};
+}
+
+TRANSIENT_CODE bool entriesIdleIn(uint16_t segment) {
+    // Every active entry holds a reservation below the pool's end.
+    return readFarWord(segment, nearOffset(&interruptPoolTop)) == nearOffset(interruptStackPoolEnd);
+}
+
+TRANSIENT_CODE void setMultiplexFilter(uint8_t functionNumber) { multiplexFilter = functionNumber; }
 
 }  // namespace platform
 
@@ -90,10 +108,10 @@ void writeMark(const char* name, uint16_t used, uint16_t size) {
 }  // namespace
 
 extern "C" void reportInterruptStackUse() {
-    const uint16_t sizes[ENTRY_COUNT] = {KEYBOARD_ENTRY_BYTES, DISK_ENTRY_BYTES, KEYBOARD_SERVICE_ENTRY_BYTES,
+    const uint16_t sizes[MARKED_ENTRY_COUNT] = {KEYBOARD_ENTRY_BYTES, DISK_ENTRY_BYTES, KEYBOARD_SERVICE_ENTRY_BYTES,
                                          TIMER_ENTRY_BYTES, DOS_IDLE_ENTRY_BYTES};
-    const char* const names[ENTRY_COUNT] = {"entry stacks: int09 ", ", int13 ", ", int16 ", ", int1c ", ", int28 "};
-    for (int i = 0; i < ENTRY_COUNT; ++i) writeMark(names[i], interruptStackMarks.entryBytes[i], sizes[i]);
+    const char* const names[MARKED_ENTRY_COUNT] = {"entry stacks: int09 ", ", int13 ", ", int16 ", ", int1c ", ", int28 "};
+    for (int i = 0; i < MARKED_ENTRY_COUNT; ++i) writeMark(names[i], interruptStackMarks.entryBytes[i], sizes[i]);
     platform::writeConsoleText(", popup ");
     writeNumber(interruptStackMarks.popupBytes);
     platform::writeConsoleText(" below ");

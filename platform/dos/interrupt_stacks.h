@@ -24,7 +24,11 @@
      INT 1Ch  measured 186: +134 for INT 1Ch handlers installed before ours,
               which run on our stack when we chain to them
      INT 28h  not called in DOSBox; a path like the timer's without the
-              screen match (about 150): +106 for earlier INT 28h handlers */
+              screen match (about 150): +106 for earlier INT 28h handlers
+     INT 2Fh  only kvnres's own installation check comes this far (every
+              other AH is passed on before the switch): the answer is a few
+              assignments, so the entry's 68 bytes, about 40 of C++ and room
+              for a chained call of another AL, which never happens */
 #ifndef KEYVANE_PLATFORM_DOS_INTERRUPT_STACKS_H
 #define KEYVANE_PLATFORM_DOS_INTERRUPT_STACKS_H
 
@@ -33,6 +37,7 @@
 #define KEYBOARD_SERVICE_ENTRY_BYTES 224
 #define TIMER_ENTRY_BYTES 320
 #define DOS_IDLE_ENTRY_BYTES 256
+#define MULTIPLEX_ENTRY_BYTES 192
 
 /* The pool: the deepest nesting the entries are built for. A program's
    blocking key read waits in the keyboard service entry, a tick there opens
@@ -58,6 +63,10 @@
 #define KEYBOARD_SERVICE_ENTRY_INDEX 2
 #define TIMER_ENTRY_INDEX 3
 #define DOS_IDLE_ENTRY_INDEX 4
-#define ENTRY_COUNT 5
+#define MULTIPLEX_ENTRY_INDEX 5
+#define ENTRY_COUNT 6
+/* The measuring build keeps high-water marks for the first five: the
+   installation check is called from the foreground only, never nested. */
+#define MARKED_ENTRY_COUNT 5
 
 #endif

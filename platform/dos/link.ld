@@ -37,6 +37,9 @@ SECTIONS
     .rodata : {
         *(.rodata .rodata.*)
     }
+    /* Nothing before this point changes at run time: a later copy of the
+       program compares it to tell a resident copy of the same build. */
+    __code_end = .;
     .data : {
         *(.data .data.*)
         /* Static constructors: nothing else runs them, start-up does. */

@@ -11,7 +11,7 @@ constexpr uint16_t stackMarksMarkerLength = 8;
 
 struct StackMarks {
     char marker[stackMarksMarkerLength];  // "KVNSTACK", no terminating zero
-    uint16_t entryBytes[ENTRY_COUNT];     // deepest use of each entry's reservation, by index
+    uint16_t entryBytes[MARKED_ENTRY_COUNT];  // deepest use of each entry's reservation, by index
     uint16_t popupBytes;                  // deepest use below the popup's stack top
     uint16_t popupTop;                    // that top, the last time the popup ran
     uint16_t programStackTop;             // the program stack's top, for the distance

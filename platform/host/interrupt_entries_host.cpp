@@ -2,16 +2,22 @@
 // hooked vector in the reserved entry segment, routed by the simulated PC's
 // dispatcher to the engine's C++ handler. This file is the only one of the
 // simulation that refers to the engine: a binary that links the simulation
-// links the engine too, or defines the five handlers itself (a test).
+// links the engine too, or defines the six handlers itself (a test).
 #include "platform/host/simulated_pc.h"
 #include "platform/interrupt_entries.h"
 
 namespace platform {
 
-FarPointer hookEntry(HookedInterrupt which) {
+FarPointer entryAddress(HookedInterrupt which, uint16_t) {
     constexpr uint16_t entrySpacing = 0x10;
     return {static_cast<uint16_t>(static_cast<uint8_t>(which) * entrySpacing), host::hookEntrySegment};
 }
+
+FarPointer hookEntry(HookedInterrupt which) { return entryAddress(which, dataSegment()); }
+
+void setMultiplexFilter(uint8_t) {}
+
+bool entriesIdleIn(uint16_t) { return true; }
 
 }  // namespace platform
 
@@ -25,6 +31,7 @@ void installHookEntries(SimulatedPc& pc) {
     pc.mapNativeHandler(hookEntry(HookedInterrupt::KeyboardService), handleKeyboardService);
     pc.mapNativeHandler(hookEntry(HookedInterrupt::TimerTick), handleTimerTick);
     pc.mapNativeHandler(hookEntry(HookedInterrupt::DosIdle), handleDosIdle);
+    pc.mapNativeHandler(hookEntry(HookedInterrupt::Multiplex), handleMultiplex);
 }
 
 }  // namespace host

@@ -24,3 +24,9 @@ uint16_t residentParagraphs() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool sameProgramAt(uint16_t segment) { return segment == dataSegment(); }
+
+}  // namespace platform

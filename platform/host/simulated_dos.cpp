@@ -25,6 +25,8 @@ constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t terminateInterrupt = 0x20;
 constexpr uint16_t terminateEntryOffset = 0x0000;
 constexpr uint16_t dosEntryOffset = 0x0010;
+constexpr uint8_t multiplexInterrupt = 0x2F;
+constexpr uint16_t multiplexEntryOffset = 0x0020;
 constexpr uint16_t firstMcbWordOffset = listOfListsOffset - 2;
 // MS-DOS 5.00, OEM FFh.
 constexpr uint16_t dosVersion = 0x0005;
@@ -101,8 +103,13 @@ void SimulatedDos::install() {
         CallGuard guard(*this, 0x00);
         terminate(ProgramEnd::Exited, 0, 0);
     });
+    // The multiplex interrupt ends at DOS, which answers no number a
+    // program may pick: AL comes back as it went in, 0 for "not installed".
+    const FarPointer multiplexEntry{multiplexEntryOffset, dosCodeSegment};
+    pc_.mapNativeHandler(multiplexEntry, [](Registers&) {});
     pc_.setVector(dosInterrupt, dosEntry);
     pc_.setVector(terminateInterrupt, terminateEntry);
+    pc_.setVector(multiplexInterrupt, multiplexEntry);
 
     resetFiles();
     resetArena();

@@ -5,6 +5,7 @@
 #include "common/macro_file.h"
 #include "engine/engine_state.h"
 #include "engine/file_commands.h"
+#include "engine/installation_check.h"
 #include "engine/parameter_block.h"
 #include "engine/screen_output.h"
 #include "engine/status_line.h"
@@ -65,6 +66,7 @@ void LauncherTest::SetUp() {
     dos.reset();  // the old DOS's destructor resets the machine: first
     dos = std::make_unique<host::SimulatedDos>(pc);
     resetEngineState();
+    resetInstallationCheck();
     resetScreenState();
     resetStatusLine();
     resetFileCommands();

@@ -9,6 +9,7 @@ Handler diskService;
 Handler keyboardService;
 Handler timerTick;
 Handler dosIdle;
+Handler multiplex;
 
 void clearHandlers() {
     keyboardInterrupt = nullptr;
@@ -16,6 +17,7 @@ void clearHandlers() {
     keyboardService = nullptr;
     timerTick = nullptr;
     dosIdle = nullptr;
+    multiplex = nullptr;
 }
 
 }  // namespace stubs
@@ -31,3 +33,4 @@ void handleDiskService(platform::Registers& registers) { run(stubs::diskService,
 void handleKeyboardService(platform::Registers& registers) { run(stubs::keyboardService, registers); }
 void handleTimerTick(platform::Registers& registers) { run(stubs::timerTick, registers); }
 void handleDosIdle(platform::Registers& registers) { run(stubs::dosIdle, registers); }
+void handleMultiplex(platform::Registers& registers) { run(stubs::multiplex, registers); }

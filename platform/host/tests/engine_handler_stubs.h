@@ -15,6 +15,7 @@ extern Handler diskService;
 extern Handler keyboardService;
 extern Handler timerTick;
 extern Handler dosIdle;
+extern Handler multiplex;
 
 void clearHandlers();
 

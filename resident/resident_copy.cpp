@@ -1,0 +1,106 @@
+#include "resident/resident_copy.h"
+
+#include "engine/engine_state.h"
+#include "engine/installation_check.h"
+#include "engine/screen_output.h"
+#include "platform/interrupt_entries.h"
+#include "platform/program_image.h"
+#include "platform/transient.h"
+
+namespace {
+
+// The numbers DOS leaves to programs; below C0h it keeps them for itself.
+constexpr uint8_t firstCandidate = 0xC0;
+constexpr uint8_t lastCandidate = 0xFF;
+// What a handler answers for "not installed"; every other answer means the
+// number is taken (FFh installed, 01h "not installed, do not install").
+constexpr uint8_t notInstalledAnswer = 0x00;
+
+TRANSIENT_CONST const char menuOpen[] = "The KVNRES menu is open: nothing changed.\n";
+TRANSIENT_CONST const char recording[] = "KVNRES is recording a macro: nothing changed.\n";
+TRANSIENT_CONST const char playing[] = "KVNRES is playing a macro: nothing changed.\n";
+
+TRANSIENT_BSS char digits[6];
+
+TRANSIENT_CODE bool recordSignatureAt(platform::FarPointer record) {
+    for (uint16_t i = 0; i < residentSignatureLength; ++i)
+        if (platform::readFarByte(record.segment, static_cast<uint16_t>(record.offset + i)) !=
+            static_cast<uint8_t>(residentSignature[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TRANSIENT_CONST const char otherBuildMessage[] = "Another version of KVNRES is resident: nothing changed.\n";
+
+TRANSIENT_CODE void surveyMultiplexNumbers(MultiplexSurvey& survey) {
+    survey = MultiplexSurvey{CopyFound::None, ResidentCopy{0, 0, 0}, 0};
+    for (uint16_t number = firstCandidate; number <= lastCandidate; ++number) {
+        platform::Registers registers = {};
+        registers.ax = platform::makeWord(static_cast<uint8_t>(number), installCheckFunction);
+        platform::callInterrupt(multiplexInterrupt, registers);
+        uint8_t answer = platform::lowByte(registers.ax);
+        if (answer == notInstalledAnswer) {
+            if (survey.freeNumber == 0) survey.freeNumber = static_cast<uint8_t>(number);
+            continue;
+        }
+        platform::FarPointer record = {registers.di, registers.es};
+        if (answer != installedAnswer || registers.bx != installedSignature || !recordSignatureAt(record)) continue;
+        survey.copy.dataSegment = record.segment;
+        survey.copy.multiplexNumber = static_cast<uint8_t>(number);
+        survey.copy.programSegment = platform::readFarWord(
+            record.segment, static_cast<uint16_t>(record.offset + __builtin_offsetof(ResidentRecord, programSegment)));
+        survey.found = platform::sameProgramAt(record.segment) ? CopyFound::SameBuild : CopyFound::OtherBuild;
+        return;
+    }
+}
+
+TRANSIENT_CODE void installInstallationCheck(uint8_t number) {
+    for (uint16_t i = 0; i < residentSignatureLength; ++i) residentRecord.signature[i] = residentSignature[i];
+    residentRecord.programSegment = platform::programPrefixSegment();
+    multiplexNumber = number;
+    platform::setMultiplexFilter(number);
+    constexpr uint8_t vector = static_cast<uint8_t>(platform::HookedInterrupt::Multiplex);
+    platform::disableInterrupts();
+    previousMultiplex = platform::getVector(vector);
+    platform::setVector(vector, platform::hookEntry(platform::HookedInterrupt::Multiplex));
+    platform::enableInterrupts();
+}
+
+TRANSIENT_CODE const char* claimResidentEngine(const ResidentCopy& copy) {
+    const char* refusal = nullptr;
+    platform::disableInterrupts();
+    EngineMode mode = residentValue(copy, engineMode);
+    EngineMode beforePause = residentValue(copy, pausedMode);
+    if (residentValue(copy, popupActive) != 0)
+        refusal = menuOpen;
+    else if (mode == EngineMode::Recording || (mode == EngineMode::Paused && beforePause == EngineMode::Recording))
+        refusal = recording;
+    else if (mode != EngineMode::Idle)
+        refusal = playing;
+    else
+        setResidentValue(copy, popupActive, uint16_t{1});
+    platform::enableInterrupts();
+    return refusal;
+}
+
+TRANSIENT_CODE void releaseResidentEngine(const ResidentCopy& copy) { setResidentValue(copy, popupActive, uint16_t{0}); }
+
+TRANSIENT_CODE int refuse(const char* first, const char* second, const char* third) {
+    printString(first);
+    printString(second);
+    printString(third);
+    ringBell();
+    return 1;
+}
+
+TRANSIENT_CODE const char* decimalText(uint16_t value) {
+    char* at = digits + sizeof digits - 1;
+    *at = 0;
+    do {
+        *--at = static_cast<char>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    } while (value != 0);
+    return at;
+}
