@@ -14,10 +14,15 @@
 
 namespace keyindex {
 
-constexpr uint16_t bucketCount = 256;
-// The longest bucket either index may have: a lookup never compares more
-// rows than this. The builder checks it against the table.
-constexpr uint16_t mostRowsInBucket = 8;
+// txt2kvn has little room left in its 64 KiB: its index by name has half
+// the buckets, and the length beside each row makes the extra rows cheap
+// to pass over. kvn2txt has room for one bucket for every hash value.
+constexpr uint16_t nameBucketCount = 128;
+constexpr uint16_t codeBucketCount = 256;
+// The longest bucket each index may have: a lookup never looks at more
+// rows than this. The builder checks them against the table.
+constexpr uint16_t mostRowsInNameBucket = 12;
+constexpr uint16_t mostRowsInCodeBucket = 8;
 
 // Letters A to Z fold to lower case, as the case-insensitive comparison of
 // bracketed tokens does; every other byte stays itself.
@@ -39,10 +44,12 @@ constexpr uint8_t nameBucket(const char* text, uint16_t length) {
     uint8_t hash = static_cast<uint8_t>(length);
     hash = static_cast<uint8_t>(hash * 3 + (text[second] | 0x20));
     hash = static_cast<uint8_t>(hash * 3 + (text[lastButOne] | 0x20));
-    return static_cast<uint8_t>(hash * 3 + (text[(length - 1) / 2] | 0x20));
+    hash = static_cast<uint8_t>(hash * 3 + (text[(length - 1) / 2] | 0x20));
+    return static_cast<uint8_t>(hash % nameBucketCount);
 }
 
 constexpr uint8_t codeBucket(uint8_t scanCode, uint8_t character) {
+    static_assert(codeBucketCount == 256, "the 8-bit sum is the bucket");
     return static_cast<uint8_t>(scanCode * 3 + character * 5);
 }
 
@@ -58,10 +65,10 @@ static_assert(longestKeyName < (1u << (16 - rowNumberBits)), "name lengths fit a
 constexpr uint16_t rowOf(uint16_t entry) { return entry & rowNumberMask; }
 constexpr uint16_t nameLengthOf(uint16_t entry) { return entry >> rowNumberBits; }
 
-template <uint16_t RowCount>
+template <uint16_t BucketCount, uint16_t RowCount>
 struct Buckets {
     // Bucket b holds entry[start[b]] up to, not including, entry[start[b + 1]].
-    uint16_t start[bucketCount + 1];
+    uint16_t start[BucketCount + 1];
     uint16_t entry[RowCount];
 };
 
@@ -80,14 +87,15 @@ constexpr uint16_t rowAlone(const KeyNameRow&, uint16_t number) { return number;
 
 // A counting sort of the first RowCount rows: stable, so each bucket lists
 // its rows in table order.
-template <uint16_t RowCount>
-constexpr Buckets<RowCount> sortIntoBuckets(const KeyNameRow* rows, uint8_t (*bucketOf)(const KeyNameRow&),
-                                            uint16_t (*entryOf)(const KeyNameRow&, uint16_t)) {
-    Buckets<RowCount> buckets{};
-    uint16_t next[bucketCount] = {};
+template <uint16_t BucketCount, uint16_t RowCount>
+constexpr Buckets<BucketCount, RowCount> sortIntoBuckets(const KeyNameRow* rows,
+                                                         uint8_t (*bucketOf)(const KeyNameRow&),
+                                                         uint16_t (*entryOf)(const KeyNameRow&, uint16_t)) {
+    Buckets<BucketCount, RowCount> buckets{};
+    uint16_t next[BucketCount] = {};
     for (uint16_t r = 0; r < RowCount; ++r) ++next[bucketOf(rows[r])];
     buckets.start[0] = 0;
-    for (uint16_t b = 0; b < bucketCount; ++b) {
+    for (uint16_t b = 0; b < BucketCount; ++b) {
         buckets.start[b + 1] = static_cast<uint16_t>(buckets.start[b] + next[b]);
         next[b] = buckets.start[b];
     }
@@ -95,10 +103,10 @@ constexpr Buckets<RowCount> sortIntoBuckets(const KeyNameRow* rows, uint8_t (*bu
     return buckets;
 }
 
-template <uint16_t RowCount>
-constexpr uint16_t longestBucket(const Buckets<RowCount>& buckets) {
+template <uint16_t BucketCount, uint16_t RowCount>
+constexpr uint16_t longestBucket(const Buckets<BucketCount, RowCount>& buckets) {
     uint16_t longest = 0;
-    for (uint16_t b = 0; b < bucketCount; ++b) {
+    for (uint16_t b = 0; b < BucketCount; ++b) {
         uint16_t size = static_cast<uint16_t>(buckets.start[b + 1] - buckets.start[b]);
         if (size > longest) longest = size;
     }
@@ -107,9 +115,9 @@ constexpr uint16_t longestBucket(const Buckets<RowCount>& buckets) {
 
 // By name, entries with their name's length: every row but the end row,
 // whose empty name no token matches.
-using NameBuckets = Buckets<keyNameRowCount>;
+using NameBuckets = Buckets<nameBucketCount, keyNameRowCount>;
 // By code: the end row too, since the code word 0000h finds it.
-using CodeBuckets = Buckets<keyNameRowCount + 1>;
+using CodeBuckets = Buckets<codeBucketCount, keyNameRowCount + 1>;
 
 extern const NameBuckets rowsByName;
 extern const CodeBuckets rowsByCode;

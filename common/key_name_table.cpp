@@ -699,9 +699,11 @@ static_assert(sectionsMatchRows(), "the sections start at their first rows and c
 
 namespace keyindex {
 
-constexpr NameBuckets rowsByName = sortIntoBuckets<keyNameRowCount>(KeyNameTable, rowNameBucket, rowWithNameLength);
-constexpr CodeBuckets rowsByCode = sortIntoBuckets<keyNameRowCount + 1>(KeyNameTable, rowCodeBucket, rowAlone);
-static_assert(longestBucket(rowsByName) <= mostRowsInBucket, "a lookup by name compares few rows");
-static_assert(longestBucket(rowsByCode) <= mostRowsInBucket, "a lookup by code compares few rows");
+constexpr NameBuckets rowsByName =
+    sortIntoBuckets<nameBucketCount, keyNameRowCount>(KeyNameTable, rowNameBucket, rowWithNameLength);
+constexpr CodeBuckets rowsByCode =
+    sortIntoBuckets<codeBucketCount, keyNameRowCount + 1>(KeyNameTable, rowCodeBucket, rowAlone);
+static_assert(longestBucket(rowsByName) <= mostRowsInNameBucket, "a lookup by name looks at few rows");
+static_assert(longestBucket(rowsByCode) <= mostRowsInCodeBucket, "a lookup by code looks at few rows");
 
 }  // namespace keyindex
