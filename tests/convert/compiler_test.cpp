@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"DigitsMustFollowTheColon", "<Delay: 5>", {0xFF00, 0x3920, 0x0635, 0x343E}},
         BodyCase{"PrintScreenTakesNoNumber", "<Print Screen:3>", {0xFD00, 0x273A, 0x0433, 0x343E}},
         BodyCase{"MissingBracketForgivenAtLineEnd", "<Enter", {0x1C0D}},
+        BodyCase{"LongestNameWithAndWithoutItsBracket", "<Shift Gray Right Arrow>\n<shift gray right arrow",
+                 {0x4DE0, 0x4DE0}},
         BodyCase{"TabCharacterIsNotTheTabKey", "\t<Tab>", {0x0009, 0x0F09}},
         BodyCase{"MatchScreenWithDoubledBracket", "<Match Screen:25,1,A>>B>", {0xFA03, 0x0018, 0x3E41, 0x0042}},
         BodyCase{"ShiftKeywordsCombine", "<Alt><Ctrl>", {0xFC0C}},
