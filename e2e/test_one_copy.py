@@ -9,6 +9,9 @@ that copy (one copy in the memory chain, the new macros play); KVNRES /U
 puts the six vectors back and leaves the memory chain as it was before the
 first KVNRES; a KVNRES installed again after KVNCFG shows the new colours;
 inside KVNRUN's child KVNRES /U refuses, since the vectors are KVNRUN's.
+
+The checks run on either platform: DOSBox here, the FreeDOS kernel under
+QEMU in test_freedos_one_copy.
 """
 import ast
 import os
@@ -46,9 +49,34 @@ def memory_chain(text):
     return [line.split(" name ")[0] for line in text.decode("latin-1").split("\r\n") if line]
 
 
-class HelpTests(harness.DosBoxTestCase):
+def memory_in_use(text):
+    """The blocks in use, and the free paragraphs in all: what MEM tells. A
+    kernel may leave two free neighbours apart until its next allocation."""
+    used, free = [], 0
+    for line in memory_chain(text):
+        segment, _, owner, _, paragraphs = line.split()
+        if owner == "0000":
+            free += int(paragraphs)
+        else:
+            used.append(line)
+    return used, free
+
+
+def vectors(text):
+    """SURVEY VECTORS's lines as {"09": "SSSS:OOOO", ...}."""
+    return dict(line.split() for line in text.decode("latin-1").split("\r\n") if line)
+
+
+def first_line(data):
+    return data.decode("latin-1").split("\r\n")[0]
+
+
+class OneCopyChecks:
+    """The tests on any platform: mixed into a test case that gives
+    session() (DOSBox below; FreeDOS in test_freedos_one_copy)."""
+
     def test_every_program_shows_its_usage_and_does_nothing_else(self):
-        dos = self.dosbox()
+        dos = self.session()
         dos.copy_programs("KVNRES", "KVNRUN", "KVN2TXT", "TXT2KVN", "KVNCFG", "SURVEY")
         dos.write_file("KVNRUN.KVN", b"not a macro file")
         dos.batch("SURVEY VECTORS VBEFORE.TXT", "SURVEY MEMORY MBEFORE.TXT")
@@ -66,21 +94,11 @@ class HelpTests(harness.DosBoxTestCase):
                 self.assertEqual(dos.exit_status(program + ".RC"), 0)
         self.assertEqual(dos.read_file("RUN2.HLP"), help_text("KVNRUN").replace("\n", "\r\n").encode("latin-1"))
         self.assertEqual(dos.read_file("VBEFORE.TXT"), dos.read_file("VAFTER.TXT"))
-        self.assertEqual(memory_chain(dos.read_file("MBEFORE.TXT")), memory_chain(dos.read_file("MAFTER.TXT")))
+        self.assertEqual(memory_in_use(dos.read_file("MBEFORE.TXT")), memory_in_use(dos.read_file("MAFTER.TXT")))
 
 
-def vectors(text):
-    """SURVEY VECTORS's lines as {"09": "SSSS:OOOO", ...}."""
-    return dict(line.split() for line in text.decode("latin-1").split("\r\n") if line)
-
-
-def first_line(data):
-    return data.decode("latin-1").split("\r\n")[0]
-
-
-class ResidentCopyTests(harness.DosBoxTestCase):
     def test_second_kvnres_loads_into_the_first_and_removal_gives_the_memory_back(self):
-        dos = self.dosbox()
+        dos = self.session()
         dos.copy_programs("KVNRES", "KEYLOG", "SURVEY")
         dos.write_file("A.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
         dos.write_file("B.KVN", support.compile_listing("Macro:<F5>\nxyz\nEndmacro\nMacro:<F6>\nqq\nEndmacro\n"))
@@ -108,7 +126,7 @@ class ResidentCopyTests(harness.DosBoxTestCase):
         self.assertEqual(dos.read_file("AGAIN.OUT"), b"KVNRES is already resident.\r\n\x07")
         self.assertEqual(dos.exit_status("AGAIN.RC"), 1)
         # One copy: the chain and the vectors as the first KVNRES left them.
-        m0, m1, m2, m3 = (memory_chain(dos.read_file("M%d.TXT" % n)) for n in range(4))
+        m0, m1, m2, m3 = (memory_in_use(dos.read_file("M%d.TXT" % n)) for n in range(4))
         self.assertNotEqual(m1, m0)
         self.assertEqual(m2, m1)
         v0, v1, v2, v3 = (vectors(dos.read_file("V%d.TXT" % n)) for n in range(4))
@@ -127,7 +145,7 @@ class ResidentCopyTests(harness.DosBoxTestCase):
         self.assertEqual(dos.exit_status("U2.RC"), 1)
 
     def test_refusals_of_a_load_leave_the_resident_macros(self):
-        dos = self.dosbox()
+        dos = self.session()
         dos.copy_programs("KVNRES", "KEYLOG")
         dos.write_file("A.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
         dos.write_file("BIG.KVN", support.compile_listing("Macro:<F6>\n" + "ab" * 400 + "\nEndmacro\n"))
@@ -150,8 +168,8 @@ class ResidentCopyTests(harness.DosBoxTestCase):
             self.assertEqual(dos.exit_status(name + ".RC"), 1, name)
         self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("abc"))
 
-    def test_inside_kvnrun_the_removal_refuses_and_kvnrun_s_engine_comes_first(self):
-        dos = self.dosbox()
+    def test_inside_kvnrun_the_removal_refuses_and_both_engines_work(self):
+        dos = self.session()
         dos.copy_programs("KVNRES", "KVNRUN", "KEYLOG", "SURVEY")
         dos.write_file("A.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\nMacro:<F6>\nqq\nEndmacro\n"))
         dos.write_file("B.KVN", support.compile_listing("Macro:<F7>\nxyz\nEndmacro\n"))
@@ -174,4 +192,49 @@ class ResidentCopyTests(harness.DosBoxTestCase):
         # Both engines work: F7 is KVNRUN's macro, F6 the resident KVNRES's.
         self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("xyzqq"))
         self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
-        self.assertEqual(memory_chain(dos.read_file("M1.TXT")), memory_chain(dos.read_file("M0.TXT")))
+        self.assertEqual(memory_in_use(dos.read_file("M1.TXT")), memory_in_use(dos.read_file("M0.TXT")))
+
+    def test_a_kvnres_installed_again_after_kvncfg_shows_the_new_colour(self):
+        dos = self.session()
+        dos.copy_programs("KVNRES", "KVNCFG", "KEYLOG", "ROWCOPY")
+        dos.copy_in(harness.dos_program("CLSLOG"))
+        dos.batch("ROWCOPY")
+        dos.run_program("KVNRES", status="FIRST.RC")
+        dos.batch("SET COMSPEC=C:\\CLSLOG.EXE")
+        dos.run_program("KVNCFG KVNRES", status="CFG.RC")
+        dos.batch("SET COMSPEC=")
+        dos.run_program("KVNRES", output="STILL.OUT")
+        dos.run_program("KVNRES /U", output="U.OUT", status="U.RC")
+        dos.run_program("KVNRES", output="AGAIN.OUT", status="AGAIN.RC")
+        dos.batch("KEYLOG BLOCK %04X MENU.LOG" % support.STOP_WORD, "ROWCOPY DUMP ROWS.BIN")
+        dos.start()
+        dos.wait_for_file("CLS1.LOG")
+        time.sleep(0.5)
+        dos.press("Return")          # video: Fast, as found
+        dos.press("Down", "Return")  # NORMAL foreground: Blue instead of Black
+        dos.press("Return", "Return", "Return", "Return", "Return")  # the rest as found
+        dos.wait_for_file("MENU.RDY")
+        time.sleep(0.3)
+        dos.press("ctrl+alt+m")
+        time.sleep(0.6)
+        dos.press("Escape")
+        time.sleep(0.4)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+
+        self.assertEqual(dos.exit_status("CFG.RC"), 0)
+        self.assertEqual(first_line(dos.read_file("STILL.OUT")), "KVNRES is already resident.")
+        self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
+        self.assertEqual(dos.read_file("AGAIN.OUT"), b"")
+        self.assertEqual(dos.exit_status("AGAIN.RC"), 0)
+        # The menu drawn by the new copy: "Pause" and the rest in Blue on
+        # Light Gray (71h) where the shipped NORMAL is Black (70h).
+        data = dos.read_file("ROWS.BIN")
+        rows = [data[i:i + 160] for i in range(0, len(data), 160)]
+        menus = [row for row in rows if row[0::2].startswith(b"   Pause   Record")]
+        self.assertTrue(menus, "the menu was drawn")
+        self.assertEqual({row[1] for row in menus}, {0x71})
+
+
+class OneCopyTests(OneCopyChecks, harness.DosBoxTestCase):
+    pass
