@@ -37,8 +37,10 @@ constexpr uint8_t foldedByte(char c) {
 // hashes alike in any letter case and one index serves exact and
 // case-insensitive lookups (it merges a few other bytes too, such as "@"
 // with "`": they share a bucket and the comparison tells them apart).
-// 8-bit arithmetic: this runs for every token.
+// 8-bit arithmetic: this runs for every token. A one-character token (most
+// of them, in a listing of typed text) takes a shorter road.
 constexpr uint8_t nameBucket(const char* text, uint16_t length) {
+    if (length == 1) return static_cast<uint8_t>(static_cast<uint8_t>(text[0] | 0x20) % nameBucketCount);
     uint16_t second = length > 1 ? 1 : 0;
     uint16_t lastButOne = length > 1 ? length - 2 : 0;
     uint8_t hash = static_cast<uint8_t>(length);
