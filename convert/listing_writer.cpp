@@ -57,6 +57,11 @@ void writeLine(bool trailingSpaceRule) {
 void appendToLine(const char* item, uint32_t length) {
     OutputLine& line = state.line;
     line.length += length;
+    // Most items of typed text are one character: no copy loop for them.
+    if (length == 1 && line.buffered < lineBufferBytes) {
+        line.text[line.buffered++] = *item;
+        return;
+    }
     while (length > 0) {
         if (line.buffered == lineBufferBytes) {
             // Keep the last character back for the trailing-space rule.
