@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Every macro example of the manual compiles with txt2kvn, lists back with
-kvn2txt, and the listing compiles to the same bytes; every event keyword of
+kvn2txt (plain and -R), and the listing compiles to the same bytes; every event keyword of
 the key-name table has an example; the DOS manual is ASCII in CR LF lines.
 
     manual_examples_test.py MANUAL.md KEY_NAMES TXT2KVN KVN2TXT KEYVANE.TXT
@@ -42,13 +42,14 @@ class ManualTests(unittest.TestCase):
                 status, output = run(TXT2KVN, "example.txt", "example.kvn", folder=folder)
                 self.assertEqual(status, 0, output)
                 self.assertIn("The macro file will require", output)
-                status, output = run(KVN2TXT, "example.kvn", "listed.txt", folder=folder)
-                self.assertEqual(status, 0, output)
-                status, output = run(TXT2KVN, "listed.txt", "again.kvn", folder=folder)
-                self.assertEqual(status, 0, output)
-                with open(os.path.join(folder, "example.kvn"), "rb") as a, \
-                        open(os.path.join(folder, "again.kvn"), "rb") as b:
-                    self.assertEqual(a.read(), b.read())
+                for options in ([], ["-R"]):
+                    status, output = run(KVN2TXT, *options, "example.kvn", "listed.txt", folder=folder)
+                    self.assertEqual(status, 0, output)
+                    status, output = run(TXT2KVN, "listed.txt", "again.kvn", folder=folder)
+                    self.assertEqual(status, 0, output)
+                    with open(os.path.join(folder, "example.kvn"), "rb") as a, \
+                            open(os.path.join(folder, "again.kvn"), "rb") as b:
+                        self.assertEqual(a.read(), b.read(), "listed with %s" % (options or "no option"))
 
     def test_every_event_keyword_has_an_example(self):
         sections = render_manual.read_key_names(KEY_NAMES)

@@ -133,14 +133,20 @@ def to_text(blocks, title_line=None):
     out = []
 
     def plain(text):
-        # Code spans lose their marks; one of punctuation alone (".", "<<")
-        # is quoted, or it would vanish into the sentence.
-        return INLINE_CODE.sub(lambda m: m.group(2) if re.search(r"[A-Za-z0-9]", m.group(2))
-                               else '"%s"' % m.group(2), text)
+        # Code spans lose their marks; a message (words, not a key name) and
+        # punctuation alone (".", "<<") are quoted, or they would run into
+        # the sentence.
+        def unmarked(m):
+            span = m.group(2)
+            if not re.search(r"[A-Za-z0-9]", span) or ((" " in span or NO_BREAK in span) and not span.startswith("<")):
+                return '"%s"' % span
+            return span
+        return INLINE_CODE.sub(unmarked, text)
 
     def wrap(text, indent="", hanging=None):
-        # A code span (a key name) is never broken across lines.
-        text = INLINE_CODE.sub(lambda m: m.group(0).replace(" ", NO_BREAK), text)
+        # A key name is never broken across lines; a message may be.
+        text = INLINE_CODE.sub(lambda m: m.group(0).replace(" ", NO_BREAK) if len(m.group(2)) <= 24
+                               else m.group(0), text)
         lines = textwrap.wrap(plain(text), WIDTH - 2, initial_indent=indent,
                               subsequent_indent=hanging if hanging is not None else indent,
                               break_long_words=False, break_on_hyphens=False)

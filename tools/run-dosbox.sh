@@ -6,6 +6,9 @@
 #
 #   tools/run-dosbox.sh [--no-build] [extra dosbox options...]
 #
+# KEYVANE_BUILD_DIR (build) and KEYVANE_BUILD_JOBS (all cores) change where
+# and how wide it builds.
+#
 # The drive is build/dosbox-c/ and stays between starts: what you make in
 # DOSBox is kept, and samples/ is never touched. A program or sample is
 # copied onto it only when the build's (or samples/) differs from the copy
@@ -27,7 +30,7 @@ else
   targets=(txt2kvn kvn2txt)
   for program in "${programs[@]}"; do targets+=("dos_${program,,}"); done
   cmake -S "$root" -B "$build" >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+  cmake --build "$build" -j"${KEYVANE_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
