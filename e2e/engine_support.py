@@ -96,3 +96,16 @@ def start_and_wait_ready(dos, mark):
     dos.wait_for_file(mark)
     # The program writes its mark just before its first read.
     time.sleep(0.3)
+
+
+def list_macro_file(data):
+    """The listing the host KVN2TXT makes of a macro file (bytes)."""
+    with tempfile.TemporaryDirectory(prefix="kvn-listing-") as folder:
+        with open(os.path.join(folder, "m.kvn"), "wb") as f:
+            f.write(data)
+        done = subprocess.run([host_tool("kvn2txt"), "m.kvn", "m.txt"], cwd=folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+        if done.returncode != 0:
+            raise AssertionError("kvn2txt refused the macro file: %s" % done.stdout.decode("latin-1"))
+        with open(os.path.join(folder, "m.txt"), "rb") as f:
+            return f.read().decode("latin-1")

@@ -36,6 +36,7 @@ process id (it also dies with the test process: PR_SET_PDEATHSIG).
 Python 3 standard library, qemu-system-i386 and mtools.
 """
 
+import contextlib
 import ctypes
 import json
 import os
@@ -60,8 +61,11 @@ DEFAULT_TIMEOUT = 60.0
 POLL_SECONDS = 0.05
 # A chord is held this long; the BIOS sees press and release as a user's.
 KEY_HOLD_MS = 30
-# Time from one key to the next, on top of the hold.
-KEY_GAP_MS = 20
+# QEMU spaces the queued press and release events of send-key about 10 ms
+# apart on top of the hold; the harness waits as long, so that its keys
+# never pile up in QEMU's queue, and then the gap.
+QEMU_EVENT_MS = 10
+KEY_GAP_MS = 15
 
 # The hard disk: 32 cylinders, 16 heads, 63 sectors (about 16 MB), one
 # FAT16 partition from the second track on, as a DOS FDISK lays it out.
@@ -441,9 +445,8 @@ class FreeDos(harness.DriveSession):
 
     def _send(self, keys, delay_ms):
         self.qmp.command("send-key", keys=[{"type": "qcode", "data": k} for k in keys], **{"hold-time": KEY_HOLD_MS})
-        # QEMU queues the press and the release and returns at once: wait
-        # until both are through, then the gap.
-        time.sleep((KEY_HOLD_MS + delay_ms) / 1000.0)
+        # QEMU queues the presses and releases and returns at once.
+        time.sleep((KEY_HOLD_MS + 2 * len(keys) * QEMU_EVENT_MS + delay_ms) / 1000.0)
 
     # --- the machine --------------------------------------------------------
 
@@ -453,6 +456,23 @@ class FreeDos(harness.DriveSession):
         self.qmp.command("pmemsave", val=address, size=size, filename=path)
         with open(path, "rb") as f:
             return f.read()
+
+    @contextlib.contextmanager
+    def paused(self):
+        """Holds the virtual CPU for the block, so that what it reads (the
+        screen, a flag, the InDOS byte) belongs to one moment."""
+        self.qmp.command("stop")
+        try:
+            yield self
+        finally:
+            self.qmp.command("cont")
+
+    def read_running_file(self, name):
+        """A file of the drive under test while the machine runs (one the
+        program wrote and closed), or None when it is not there."""
+        path = "::/" + name.replace("\\", "/").lstrip("/")
+        done = _mtools(["mtype", "-i", self._image(), path], check=False)
+        return done.stdout if done.returncode == 0 else None
 
     def read_far(self, segment, offset, size):
         return self.read_memory(segment * 16 + offset, size)
@@ -505,6 +525,22 @@ class FreeDos(harness.DriveSession):
             if block.get("device") == "hd0":
                 return block["qdev"]
         raise harness.HarnessError("QEMU shows no hard disk")
+
+    def check_disk(self):
+        """fsck.fat -n on the hard disk's partition (the machine stopped):
+        (exit code, report). 0: the file system is sound."""
+        if self.running():
+            raise harness.HarnessError("check_disk() needs the machine stopped")
+        if shutil.which("fsck.fat") is None:
+            raise unittest.SkipTest("fsck.fat (dosfstools) is not installed")
+        partition = os.path.join(self.workdir, "check.img")
+        with open(self.hard_disk, "rb") as f, open(partition, "wb") as g:
+            f.seek(PARTITION_START * SECTOR)
+            shutil.copyfileobj(f, g)
+        done = subprocess.run(["fsck.fat", "-n", partition], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=60)
+        os.remove(partition)
+        return done.returncode, done.stdout.decode("latin-1")
 
     # --- the end ------------------------------------------------------------
 
