@@ -24,7 +24,7 @@ IDLE_MENU = rows.row_bytes(rows.IDLE_MENU)
 RECORD_PROMPT = rows.row_bytes(rows.RECORD_PROMPT)
 # Opening the popup several times makes a wrong moment all but certain to
 # show when the engine does not wait for the right one.
-OPENINGS = 4
+OPENINGS = 6
 SLOW_DISK_REQUESTS = 10  # a second: about two ticks for each BIOS read
 EMPTY_STORE_FILE = b"KVN1.0" + struct.pack("<3H", 1, 0, 0) + bytes(28) + bytes(16)
 
