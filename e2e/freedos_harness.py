@@ -531,13 +531,15 @@ class FreeDos(harness.DriveSession):
         (exit code, report). 0: the file system is sound."""
         if self.running():
             raise harness.HarnessError("check_disk() needs the machine stopped")
-        if shutil.which("fsck.fat") is None:
-            raise unittest.SkipTest("fsck.fat (dosfstools) is not installed")
+        # /usr/sbin is not on every user's PATH.
+        fsck = shutil.which("fsck.fat") or shutil.which("fsck.fat", path="/usr/sbin:/sbin")
+        if fsck is None:
+            raise harness.HarnessError("not installed: fsck.fat (%s)" % harness.INSTALL_HINT)
         partition = os.path.join(self.workdir, "check.img")
         with open(self.hard_disk, "rb") as f, open(partition, "wb") as g:
             f.seek(PARTITION_START * SECTOR)
             shutil.copyfileobj(f, g)
-        done = subprocess.run(["fsck.fat", "-n", partition], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        done = subprocess.run([fsck, "-n", partition], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               timeout=60)
         os.remove(partition)
         return done.returncode, done.stdout.decode("latin-1")
