@@ -209,11 +209,9 @@ class PopupWhileDosWorksTests(freedos_harness.FreeDosTestCase):
         self.finish_work(dos)
         self.assertEqual(dos.read_file("BIOSWORK.KVN"), EMPTY_STORE_FILE)
 
-    # InDOS forced: the idle path writes 1 into InDOS after its popup,
-    # whatever it held, so a program that idles with INT 28h (InDOS 0) is
-    # left with InDOS 1. Being mended with the engine's DOS-safety work;
-    # this test then passes and the mark must go.
-    @unittest.expectedFailure
+    # A program that idles with INT 28h does so with InDOS 0: the popup
+    # from that call must leave InDOS as it found it, or the tick path and
+    # every other resident program that waits for InDOS 0 waits for ever.
     def test_indos_as_it_was_after_a_popup_from_a_programs_idle_call(self):
         dos = self.work_session("IDLE")
         in_dos = in_dos_address(dos, "WORK.RDY")
