@@ -74,10 +74,11 @@ def hex_words(words):
 
 def resident_session(test, macro_file=None, options="", program=None, cycles=harness.DEFAULT_CYCLES,
                      extra_files=(), timeout=harness.DEFAULT_TIMEOUT):
-    """A DOSBox with KVNRES loaded (with the given macro file bytes) and,
-    when program is a KEYLOG command line, that program started; the caller
-    types once start() has seen KEYLOG.RDY."""
-    dos = test.dosbox(cycles=cycles, timeout=timeout)
+    """A session (DOSBox, or FreeDOS for a FreeDOS test case) with KVNRES
+    loaded (with the given macro file bytes) and, when program is a KEYLOG
+    command line, that program started; the caller types once start() has
+    seen KEYLOG.RDY."""
+    dos = test.session(cycles=cycles, timeout=timeout)
     dos.copy_programs("KVNRES", "KEYLOG")
     for path in extra_files:
         dos.copy_in(path)

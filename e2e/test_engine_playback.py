@@ -56,7 +56,10 @@ EXPECTED_GAPS = {
 }
 
 
-class PlaybackTests(harness.DosBoxTestCase):
+class PlaybackChecks:
+    """The playback tests on any platform: mixed into a test case that
+    gives session() (DOSBox below; FreeDOS in test_freedos_playback)."""
+
     def check_events_log(self, log, style, options):
         words = support.words_of(log)
         self.assertEqual(support.hex_words(words), support.hex_words(support.key_words(EXPECTED_KEYS)), style)
@@ -100,10 +103,10 @@ class PlaybackTests(harness.DosBoxTestCase):
         dos.wait_until_finished()
         self.assertEqual(dos.read_file("PROMPT.TXT"), b"abcdeeefg\r\n")
 
-    def test_macro_types_at_the_dosbox_prompt(self):
+    def test_macro_types_at_the_prompt(self):
         self.check_prompt("")
 
-    def test_buffer_feed_types_at_the_dosbox_prompt(self):
+    def test_buffer_feed_types_at_the_prompt(self):
         self.check_prompt("-F")
 
     def test_buffer_feed_hands_over_a_forty_key_macro_whole(self):
@@ -121,6 +124,10 @@ class PlaybackTests(harness.DosBoxTestCase):
                 dos.wait_until_finished()
                 words = support.words_of(support.read_log(dos.read_file("F.LOG")))
                 self.assertEqual(support.hex_words(words), support.hex_words(support.key_words(FORTY_KEYS)))
+
+
+class PlaybackTests(PlaybackChecks, harness.DosBoxTestCase):
+    pass
 
 
 class SoakTests(harness.DosBoxTestCase):
