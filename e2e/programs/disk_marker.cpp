@@ -46,6 +46,7 @@ void handleKeyboardInterrupt(platform::Registers&) {}
 void handleTimerTick(platform::Registers&) {}
 void handleKeyboardService(platform::Registers&) {}
 void handleDosIdle(platform::Registers&) {}
+void handleMultiplex(platform::Registers&) {}
 
 int programMain(int argc, char**) {
     if (argc != 1) {
