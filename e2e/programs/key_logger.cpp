@@ -3,7 +3,10 @@
 // the output file's name with the extension .RDY (LOG.TXT: LOG.RDY); it
 // keeps every key word with the timer tick it arrived at, and writes them
 // to a file when the stop key comes, one "KKKK T" line per key: the BIOS
-// key word in hexadecimal and the tick, counted from the first key.
+// key word in hexadecimal and the tick, counted from the first key. Beside
+// it, the output file's name with the extension .FLG holds the BIOS shift
+// flags (0040:0017) when it began to read and when the stop key came, as
+// "SS EE", so a test sees what a macro did to the shift state.
 //
 //   KEYLOG style stopword file     log until the key word stopword (hex)
 //   KEYLOG style -count file       read count keys as fast as possible and
@@ -22,6 +25,7 @@ namespace {
 
 constexpr uint16_t biosDataSegment = 0x40;
 constexpr uint16_t tickCountOffset = 0x6C;
+constexpr uint16_t shiftFlagsOffset = 0x17;
 constexpr int capacity = 3000;
 
 struct Style {
@@ -90,18 +94,25 @@ char* appendNumber(char* at, uint32_t value, uint32_t base, int width) {
     return at;
 }
 
-void markReady(const char* outputName) {
-    char name[80];
+// The output file's name with another extension (".RDY").
+void besideName(const char* outputName, const char* extension, char* name, uint32_t capacity) {
     uint32_t length = strlen(outputName);
-    if (length > sizeof name - 5) length = sizeof name - 5;
+    if (length > capacity - 5) length = capacity - 5;
     uint32_t base = length;
     for (uint32_t i = 0; i < length; ++i)
         if (outputName[i] == '.') base = i;
     memcpy(name, outputName, base);
-    memcpy(name + base, ".RDY", 5);
+    memcpy(name + base, extension, 5);
+}
+
+void markReady(const char* outputName) {
+    char name[80];
+    besideName(outputName, ".RDY", name, sizeof name);
     platform::FileHandle ready = platform::createFile(name);
     if (ready != platform::invalidFile) platform::closeFile(ready);
 }
+
+uint8_t shiftFlags() { return platform::readFarByte(biosDataSegment, shiftFlagsOffset); }
 
 bool writeAll(const char* name, const char* text, uint32_t length) {
     platform::FileHandle file = platform::createFile(name);
@@ -114,6 +125,7 @@ bool writeAll(const char* name, const char* text, uint32_t length) {
 char logText[capacity * 12];
 
 int logUntil(const Style& style, uint16_t stopWord, const char* name) {
+    uint8_t flagsAtStart = shiftFlags();
     markReady(name);
     int count = 0;
     for (;;) {
@@ -134,6 +146,15 @@ int logUntil(const Style& style, uint16_t stopWord, const char* name) {
         *at++ = '\r';
         *at++ = '\n';
     }
+    char flagsName[80];
+    besideName(name, ".FLG", flagsName, sizeof flagsName);
+    char flags[8];
+    char* end = appendNumber(flags, flagsAtStart, 16, 2);
+    *end++ = ' ';
+    end = appendNumber(end, shiftFlags(), 16, 2);
+    *end++ = '\r';
+    *end++ = '\n';
+    if (!writeAll(flagsName, flags, static_cast<uint32_t>(end - flags))) return 1;
     return writeAll(name, logText, static_cast<uint32_t>(at - logText)) ? 0 : 1;
 }
 
