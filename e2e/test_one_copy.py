@@ -194,6 +194,27 @@ class OneCopyChecks:
         self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
         self.assertEqual(memory_in_use(dos.read_file("M1.TXT")), memory_in_use(dos.read_file("M0.TXT")))
 
+    def test_a_kvnres_cut_out_by_kvnrun_does_not_stand_in_the_way_of_a_new_one(self):
+        dos = self.session()
+        dos.copy_programs("KVNRES", "KVNRUN", "KEYLOG")
+        dos.write_file("A.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
+        dos.write_file("B.KVN", support.compile_listing("Macro:<F6>\nqq\nEndmacro\n"))
+        # Installed inside KVNRUN's program: KVNRUN puts its five vectors
+        # back at its end, and only INT 2Fh still leads to that copy.
+        dos.run_program("KVNRUN A KVNRES B", status="INSIDE.RC")
+        dos.run_program("KVNRES B", output="NEW.OUT", status="NEW.RC")
+        dos.batch("KEYLOG BLOCK %04X KEYS.LOG" % support.STOP_WORD)
+        dos.run_program("KVNRES /U", output="U.OUT", status="U.RC")
+        support.start_and_wait_ready(dos, "KEYS.RDY")
+        dos.press("F6")
+        time.sleep(0.5)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("NEW.OUT"), b"", "installed, not loaded into the copy left behind")
+        self.assertEqual(dos.exit_status("NEW.RC"), 0)
+        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("qq"))
+        self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
+
     def test_a_kvnres_installed_again_after_kvncfg_shows_the_new_colour(self):
         dos = self.session()
         dos.copy_programs("KVNRES", "KVNCFG", "KEYLOG", "ROWCOPY")

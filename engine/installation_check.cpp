@@ -6,11 +6,13 @@
 // signature in memory, so a copy of the program's image never answers.
 ResidentRecord residentRecord = {};
 uint8_t multiplexNumber = 0;
+uint16_t ticksSeen = 0;
 platform::FarPointer previousMultiplex = {0, 0};
 
 void resetInstallationCheck() {
     residentRecord = {};
     multiplexNumber = 0;
+    ticksSeen = 0;
     previousMultiplex = {0, 0};
 }
 

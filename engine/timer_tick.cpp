@@ -1,6 +1,7 @@
 #include "engine/timer_tick.h"
 
 #include "engine/engine_state.h"
+#include "engine/installation_check.h"
 #include "engine/interrupt_controller.h"
 #include "engine/macro_store.h"
 #include "engine/player.h"
@@ -89,6 +90,7 @@ void feedBuffer() {
 }
 
 void handleTimerTick(platform::Registers& registers) {
+    ++ticksSeen;
     platform::Registers chained = registers;
     platform::callVector(previousTimerTick, chained);
     // An earlier handler may come back with interrupts enabled.

@@ -15,6 +15,13 @@ constexpr uint8_t lastCandidate = 0xFF;
 // What a handler answers for "not installed"; every other answer means the
 // number is taken (FFh installed, 01h "not installed, do not install").
 constexpr uint8_t notInstalledAnswer = 0x00;
+// The BIOS's tick count, 0040:006C; and how long a copy has to show that
+// its timer handler still runs: two ticks of the BIOS, so that one whole
+// tick lies between the two readings.
+constexpr uint16_t biosTickOffset = 0x006C;
+constexpr uint16_t ticksToWatch = 2;
+// Bounds the wait should the BIOS count stand still.
+constexpr uint16_t mostWaits = 1000;
 
 TRANSIENT_CONST const char menuOpen[] = "The KVNRES menu is open: nothing changed.\n";
 TRANSIENT_CONST const char recording[] = "KVNRES is recording a macro: nothing changed.\n";
@@ -28,6 +35,20 @@ TRANSIENT_CODE bool recordSignatureAt(platform::FarPointer record) {
             static_cast<uint8_t>(residentSignature[i]))
             return false;
     return true;
+}
+
+TRANSIENT_CODE uint16_t biosTicks() { return platform::readFarWord(biosDataSegment, biosTickOffset); }
+
+// A copy installed inside kvnrun's program is cut out of the chains when
+// kvnrun puts its vectors back, but still answers on INT 2Fh, which kvnrun
+// does not hook. Its timer handler no longer counts: it is left alone, and
+// a new copy can be installed.
+TRANSIENT_CODE bool copyIsLive(const ResidentCopy& copy) {
+    uint16_t before = residentValue(copy, ticksSeen);
+    uint16_t start = biosTicks();
+    for (uint16_t waits = 0; waits < mostWaits && static_cast<uint16_t>(biosTicks() - start) < ticksToWatch; ++waits)
+        platform::idleWait();
+    return residentValue(copy, ticksSeen) != before;
 }
 
 }  // namespace
@@ -51,7 +72,12 @@ TRANSIENT_CODE void surveyMultiplexNumbers(MultiplexSurvey& survey) {
         survey.copy.multiplexNumber = static_cast<uint8_t>(number);
         survey.copy.programSegment = platform::readFarWord(
             record.segment, static_cast<uint16_t>(record.offset + __builtin_offsetof(ResidentRecord, programSegment)));
-        survey.found = platform::sameProgramAt(record.segment) ? CopyFound::SameBuild : CopyFound::OtherBuild;
+        if (!platform::sameProgramAt(record.segment)) {
+            survey.found = CopyFound::OtherBuild;
+            return;
+        }
+        if (!copyIsLive(survey.copy)) continue;
+        survey.found = CopyFound::SameBuild;
         return;
     }
 }

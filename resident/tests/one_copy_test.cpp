@@ -159,6 +159,18 @@ TEST_F(OneCopyTest, WithEveryNumberTakenNothingIsInstalled) {
     EXPECT_EQ(memoryLayout(), memory);
 }
 
+TEST_F(OneCopyTest, ACopyCutOutOfItsVectorsIsPassedOverAndANewOneInstalled) {
+    // What kvnrun does to a kvnres installed inside its program: it puts
+    // back the five vectors it saved, and only INT 2Fh still leads there.
+    VectorSet before = vectors();
+    ASSERT_EQ(runResident("a").run.end, host::ProgramEnd::StayedResident);
+    for (size_t i = 0; i < before.size(); ++i) pc.setVector(engineVectors[i], before[i]);
+    host::ProgramResult result = runResident("b");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.run.end, host::ProgramEnd::StayedResident);
+    EXPECT_EQ(installCheck(0xC1).ax, 0xC1FF);  // the first number is still taken
+}
+
 // ---- Loading into the resident copy.
 
 TEST_F(OneCopyTest, ASecondKvnresLoadsItsFileIntoTheResidentStoreAndStaysOut) {
@@ -332,7 +344,7 @@ TEST_F(OneCopyTest, KvnresTypedWhileRecordingRefusesAndTheRecordingGoesOn) {
     pc.wait(1);
     pc.tapKey(Key::F6);  // the key for the new macro
     pc.type("kvnres b\r");
-    pc.wait(1);
+    pc.wait(20);  // kvnres watches the copy's timer for a tick or two
     pc.tapKey(Key::Minus, {Key::LeftAlt});  // stop
     pc.wait(1);
     pc.type("exit\r");
