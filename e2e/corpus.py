@@ -23,6 +23,7 @@ MOST_WORDS_PER_MACRO = 16383
 HIGHEST_KEY_SCAN_CODE = 0xF0
 NO_KEY_CODE = (0x00, 0xFF)
 DEFAULT_LINE_LIMIT = 65
+KEY_NAME_ROWS = 632
 
 # Key tokens as a listing writes them; each gives one event word.
 NAMED_KEYS = [
@@ -142,6 +143,8 @@ def key_name_rows(source_dir):
             if row:
                 name = codecs.decode(row.group(3).encode("latin-1"), "unicode_escape").encode("latin-1")
                 rows.append((int(row.group(1), 16), int(row.group(2), 16), name, section))
+    if len(rows) != KEY_NAME_ROWS + 1:
+        raise ValueError("read %d rows of the key-name table, not %d and the end row" % (len(rows), KEY_NAME_ROWS))
     return rows
 
 
