@@ -25,7 +25,7 @@ bool cancelsPrompt(const KeyRead& key, bool escapeCancels) {
 
 void reportError(const char* message) {
     writeText(0, message);
-    ringBell();
+    soundInterruptBell();
     readKey();  // any key goes on
 }
 

@@ -27,7 +27,7 @@ const char writeFailedLine[] = "\x02\x15" "ERROR: Could not write the whole file
 
 void reportError(const char* line) {
     writeText(0, line);
-    ringBell();
+    soundInterruptBell();
     readKey();  // any key goes on
 }
 
@@ -109,7 +109,7 @@ uint16_t saveCommand() {
     if (macroFileName[0] == 0) return 1;
     if (fileExists(macroFileName)) {
         writeText(0, overwriteQuestion);
-        ringBell();
+        soundInterruptBell();
         uint16_t answer = readKey().character;
         if (answer != 'y' && answer != 'Y') return 0;
     }

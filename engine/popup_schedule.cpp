@@ -2,6 +2,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/interrupt_controller.h"
+#include "engine/popup_dos_state.h"
 #include "engine/popup_menu.h"
 #include "engine/screen_output.h"
 #include "platform/stack_switch.h"
@@ -54,10 +55,12 @@ bool screenAllowsPopup(bool atTick) {
 
 void popupOnEngineStack() {
     platform::enableInterrupts();
+    takeOverDosState();
     detectVideo();
     saveScreenRow(0);
     runMenu();
     restoreScreenRow();
+    giveBackDosState();
     platform::disableInterrupts();
 }
 

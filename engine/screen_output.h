@@ -43,12 +43,14 @@ void writeText(uint16_t column, const char* text);
 uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platform::FarPointer text);
 
 void printString(const char* text);
-// The bell through standard output; only where DOS may be entered.
+// The bell through standard output, for the launchers' start-up messages.
 void ringBell();
 [[noreturn]] void failAndExit();
 
-// The bell from inside a hardware interrupt, where DOS may be busy: the PC
-// speaker through timer channel 2, switched off again by the timer tick.
+// The bell of the handlers and the popup: the PC speaker through timer
+// channel 2, switched off again by the timer tick. Never through DOS, where
+// standard output belongs to the interrupted program (and may be
+// redirected into its file) and DOS itself may be busy.
 void soundInterruptBell();
 // Called at every timer tick; ends a bell of soundInterruptBell.
 void tickInterruptBell();

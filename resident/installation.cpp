@@ -4,6 +4,7 @@
 #include "engine/engine_state.h"
 #include "engine/interrupt_hooks.h"
 #include "engine/macro_store.h"
+#include "engine/popup_dos_state.h"
 #include "engine/player.h"
 #include "platform/program_image.h"
 #include "platform/transient.h"
@@ -21,6 +22,7 @@ bool storeBehindImage = false;
 TRANSIENT_CODE void installEngine(platform::FarPointer popupStack) {
     // Everything a handler reads is set before the first vector changes.
     engineStack = popupStack;
+    recordEngineProcess();
     hookEngineVectors();
     if (autoStart) selectFirstMacro();
 }

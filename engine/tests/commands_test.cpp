@@ -58,7 +58,7 @@ TEST_F(CommandsTest, RecordAsksForAFreeKeyAndOpensAMacroOnIt) {
         pc.tapKey(c.press.key, c.press.held);
         pc.tapKey(Key::Space);  // goes on after an error
         uint16_t result = 0;
-        int bells = bellsWrittenBy([&] {
+        int bells = bellsRungBy([&] {
             popupActive = 1;  // so the keyboard hooks pass the prompt's keys on
             result = recordCommand();
             popupActive = 0;
@@ -134,7 +134,7 @@ TEST_F(CommandsTest, ClearRemovesTheMacroOnTheKeyPressedOrReportsThatThereIsNone
         pc.tapKey(c.key);
         pc.tapKey(Key::Space);
         uint16_t result = 0;
-        int bells = bellsWrittenBy([&] {
+        int bells = bellsRungBy([&] {
             popupActive = 1;
             result = clearCommand();
             popupActive = 0;
@@ -175,7 +175,7 @@ TEST_F(CommandsTest, CtrlBreakAtTheRecordAndClearPromptsCancelsAndLeavesTheStore
         pc.tapKey(Key::Break, {Key::LeftCtrl});
         pc.tapKey(Key::Space);  // would end an error message
         uint16_t result = 1;
-        int bells = bellsWrittenBy([&] {
+        int bells = bellsRungBy([&] {
             popupActive = 1;
             result = c.command();
             popupActive = 0;

@@ -195,13 +195,13 @@ void EngineTest::runHotKeyCommandsAtTicks() {
     });
 }
 
-int EngineTest::bellsWrittenBy(const std::function<void()>& fn) {
+int EngineTest::bellsRungBy(const std::function<void()>& fn) {
+    const int before = pc.speakerBeepCount();
     ::testing::internal::CaptureStdout();
     fn();
     std::string output = ::testing::internal::GetCapturedStdout();
-    int bells = 0;
-    for (char c : output) bells += c == '\a';
-    return bells;
+    EXPECT_EQ(output.find('\a'), std::string::npos) << "a bell went to standard output";
+    return pc.speakerBeepCount() - before;
 }
 
 bool operator==(const Macro& a, const Macro& b) {

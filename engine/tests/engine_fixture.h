@@ -89,8 +89,9 @@ protected:
     // sends the end-of-interrupt and runs the command a direct hot key left
     // (r: Record, s: Stop) in the popup. Call before install.
     void runHotKeyCommandsAtTicks();
-    // Bell characters the engine wrote to standard output while running fn.
-    int bellsWrittenBy(const std::function<void()>& fn);
+    // Times the engine sounded the speaker while running fn; a bell
+    // character written to standard output meanwhile fails the test.
+    int bellsRungBy(const std::function<void()>& fn);
 
     host::SimulatedPc& pc = host::SimulatedPc::instance();
     std::function<void(uint32_t)> tickAction;

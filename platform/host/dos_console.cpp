@@ -19,6 +19,8 @@ constexpr uint8_t dosIdleInterrupt = 0x28;
 constexpr uint8_t readKeyFunction = 0x00;
 constexpr uint8_t keyStatusFunction = 0x01;
 constexpr uint8_t teletypeFunction = 0x0E;
+constexpr uint8_t readConsoleFunction = 0x08;  // the class of call a console wait is
+constexpr uint16_t ctrlBreakWord = 0x0000;
 constexpr uint8_t carriageReturn = '\r';
 constexpr uint8_t lineFeed = '\n';
 constexpr uint8_t backspace = '\b';
@@ -54,18 +56,23 @@ void SimulatedDos::issueIdleCall() {
 
 uint16_t SimulatedDos::waitForKey() {
     for (;;) {
-        Registers status{};
-        status.ax = makeWord(keyStatusFunction, 0);
-        pc_.callInterrupt(keyboardService, status);
-        if ((status.flags & platform::zeroFlag) == 0) break;
-        if (!activeCalls_.empty()) issueIdleCall();
-        // The poll loop spins while time passes: let the next event come.
-        pc_.waitForInterrupt();
+        for (;;) {
+            checkBreak(readConsoleFunction);
+            Registers status{};
+            status.ax = makeWord(keyStatusFunction, 0);
+            pc_.callInterrupt(keyboardService, status);
+            if ((status.flags & platform::zeroFlag) == 0) break;
+            if (!activeCalls_.empty()) issueIdleCall();
+            // The poll loop spins while time passes: let the next event come.
+            pc_.waitForInterrupt();
+        }
+        Registers read{};
+        read.ax = makeWord(readKeyFunction, 0);
+        pc_.callInterrupt(keyboardService, read);
+        // The word the BIOS stores for Ctrl+Break is the console driver's
+        // own: it has left a break pending instead.
+        if (read.ax != ctrlBreakWord) return read.ax;
     }
-    Registers read{};
-    read.ax = makeWord(readKeyFunction, 0);
-    pc_.callInterrupt(keyboardService, read);
-    return read.ax;
 }
 
 // One byte of console input; an extended key gives 0, then its scan code.

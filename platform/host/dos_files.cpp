@@ -299,6 +299,7 @@ int SimulatedDos::openFileCount() const {
 // ---- Handle calls.
 
 void SimulatedDos::createFile(Registers& r) {
+    if (onFloppy(r.ds, r.dx)) return floppyCall(r, true);
     const Resolved name = resolveFar(r.ds, r.dx);
     if (name.error != DosError::None) return fail(r, name.error);
     if ((r.cx & (directoryAttribute | volumeAttribute)) != 0) return fail(r, DosError::AccessDenied);
@@ -314,6 +315,7 @@ void SimulatedDos::openFile(Registers& r) {
     const uint8_t mode = lowByte(r.ax);
     const uint8_t access = mode & accessMask;
     if (access > readWriteAccess) return fail(r, DosError::InvalidAccessCode);
+    if (onFloppy(r.ds, r.dx)) return floppyCall(r, access != 0);
     const Resolved name = resolveFar(r.ds, r.dx);
     if (name.error != DosError::None) return fail(r, name.error);
     touchDisk(false);

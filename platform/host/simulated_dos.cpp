@@ -26,7 +26,7 @@ constexpr uint8_t terminateInterrupt = 0x20;
 constexpr uint16_t terminateEntryOffset = 0x0000;
 constexpr uint16_t dosEntryOffset = 0x0010;
 constexpr uint8_t multiplexInterrupt = 0x2F;
-constexpr uint16_t multiplexEntryOffset = 0x0020;
+constexpr uint16_t multiplexEntryOffset = 0x0020;  // dos_errors.cpp's entries follow from 40h on
 constexpr uint16_t firstMcbWordOffset = listOfListsOffset - 2;
 // MS-DOS 5.00, OEM FFh.
 constexpr uint16_t dosVersion = 0x0005;
@@ -88,6 +88,7 @@ void SimulatedDos::install() {
     breakChecking_ = false;
     allocationStrategy_ = 0;
     upperMemoryLinked_ = false;
+    floppy_ = FloppyDrive::None;
     diskAccess_ = true;
     screenEcho_ = true;
     currentFolder_.clear();
@@ -110,6 +111,7 @@ void SimulatedDos::install() {
     pc_.setVector(dosInterrupt, dosEntry);
     pc_.setVector(terminateInterrupt, terminateEntry);
     pc_.setVector(multiplexInterrupt, multiplexEntry);
+    installErrorHandlers();
 
     resetFiles();
     resetArena();
@@ -159,7 +161,9 @@ void SimulatedDos::dispatch(Registers& r) {
     checkReentry(function);
     CallGuard guard(*this, function);
     pc_.setInterruptFlag(true);  // DOS lets interrupts in at once
+    checkBreak(function);
     dispatchFunction(function, r);
+    if (r.flags & platform::carryFlag) noteError(r);
 }
 
 void SimulatedDos::dispatchFunction(uint8_t function, Registers& r) {
@@ -230,6 +234,8 @@ void SimulatedDos::dispatchFunction(uint8_t function, Registers& r) {
     case 0x52: r.es = dosDataSegment; r.bx = listOfListsOffset; break;
     case 0x56: renameFile(r); break;
     case 0x58: strategyCall(r); break;
+    case 0x59: getExtendedError(r); break;
+    case 0x5D: serverCall(r); break;
     case 0x60: trueName(r); break;
     default:
         throw MachineFault("INT 21h function " + hexByte(function) + "h is not simulated");

@@ -50,6 +50,14 @@ enum class DosError : uint16_t {
     InvalidDrive = 0x0F,
     NotSameDevice = 0x11,
     NoMoreFiles = 0x12,
+    FailOnCriticalError = 0x53,  // the INT 24h handler answered Fail
+};
+
+// Drive A: as the simulated DOS sees it.
+enum class FloppyDrive : uint8_t {
+    None,            // no such drive (the default)
+    Empty,           // a drive with no disk in it: "not ready"
+    WriteProtected,  // a disk with no files that refuses every write
 };
 
 // What a program is handed when it starts.
@@ -190,6 +198,26 @@ public:
     uint16_t allocationStrategy() const { return allocationStrategy_; }
     bool upperMemoryLinked() const { return upperMemoryLinked_; }
 
+    // ---- Errors. A file call on A: with no disk, or a write on a
+    // write-protected disk, is a critical error: DOS calls the current INT
+    // 24h (critical-error flag set, InDOS lowered) and acts on its answer.
+    // The shell's handler prints the question and answers Abort, which ends
+    // the current process; its INT 23h ends it too. The BIOS's Ctrl+Break
+    // (INT 1Bh) reaches the DOS's handler, which leaves a break pending for
+    // the next console call (any call with BREAK ON) to run INT 23h.
+    void setFloppyDrive(FloppyDrive state) { floppy_ = state; }
+    int criticalErrorCount() const { return criticalErrors_; }
+    bool breakPending() const { return breakPending_; }
+    // What 59h reports; 5D0Ah sets it. Every failed call sets it.
+    struct ExtendedError {
+        uint16_t code = 0;
+        uint8_t errorClass = 0;
+        uint8_t action = 0;
+        uint8_t locus = 0;
+        FarPointer volume = {0, 0};
+    };
+    const ExtendedError& extendedError() const { return extendedError_; }
+
     // ---- InDOS.
     FarPointer inDosAddress() const { return {inDosOffset, dosDataSegment}; }
     uint8_t inDos() const;
@@ -320,6 +348,16 @@ private:
     void restoreProcess(const ProcessState& state);
     void resetProcesses();
 
+    // Errors (dos_errors.cpp).
+    void installErrorHandlers();
+    void checkBreak(uint8_t function);
+    DosError criticalError(bool writing, uint16_t code);
+    bool onFloppy(uint16_t segment, uint16_t offset) const;
+    void floppyCall(Registers& r, bool writing);
+    void noteError(const Registers& r);
+    void getExtendedError(Registers& r);
+    void serverCall(Registers& r);
+
     // FCBs (dos_fcb.cpp).
     void parseFileName(Registers& r);
     uint16_t parseFcbField(const Registers& r, uint16_t at, uint16_t field, uint16_t width, bool keep,
@@ -358,6 +396,10 @@ private:
     // memory blocks; the link state is only kept and reported.
     uint16_t allocationStrategy_ = 0;
     bool upperMemoryLinked_ = false;
+    bool breakPending_ = false;
+    FloppyDrive floppy_ = FloppyDrive::None;
+    int criticalErrors_ = 0;
+    ExtendedError extendedError_;
 
     std::string output_;
     std::vector<ProgramRun> runs_;

@@ -32,14 +32,14 @@ const std::string notMacroFile = messageLine(28, "ERROR: Not a MACRO file.", 28)
 const std::string fileTooShort = messageLine(18, "ERROR: File is shorter than its header says.", 18);
 const std::string writeFailed = messageLine(21, "ERROR: Could not write the whole file.", 21);
 
-int bells(const std::string& output) {
-    int count = 0;
-    for (char c : output) count += c == '\a';
-    return count;
-}
-
 class LoadSave : public LoadSaveTest {
 protected:
+    // The popup's bells sound through the speaker: none may go through DOS
+    // into the program's standard output.
+    int bellsRung() {
+        EXPECT_EQ(dos->output().find('\a'), std::string::npos) << "a bell went to standard output";
+        return pc.speakerBeepCount();
+    }
     // kvnres with MACROS.KVN ({typeDir}: storeSize 544) resident.
     void startResident(const std::string& arguments = "macros") {
         dos->writeFile("MACROS.KVN", macroFileBytes({typeDir}));
@@ -106,7 +106,7 @@ TEST_F(LoadSave, LoadReplacesTheMacrosOrRefusesTheFileLeavingThemAlone) {
         popup("l" + c.keys, c.line.empty() ? "" : " \x1b");
         EXPECT_EQ(storedMacros(), c.after);
         EXPECT_STREQ(macroFileName, c.nameAfter.c_str());
-        EXPECT_EQ(bells(dos->output()), c.line.empty() ? 0 : 1);
+        EXPECT_EQ(bellsRung(), c.line.empty() ? 0 : 1);
         if (!c.line.empty()) {
             ASSERT_FALSE(popupRows().empty());
             EXPECT_EQ(popupRows().back(), normalRow(c.line));
@@ -188,7 +188,7 @@ TEST_F(LoadSave, OverwriteQuestion) {
         popup("s\x1bold.kvn\r", c.answer);
         EXPECT_EQ(popupRows().back(), normalRow(overwriteQuestion));
         EXPECT_EQ(dos->readFile("OLD.KVN"), c.written ? macroFileBytes({typeDir}) : "old contents");
-        EXPECT_EQ(bells(dos->output()), 1);
+        EXPECT_EQ(bellsRung(), 1);
         EXPECT_TRUE(pc.bufferedKeys().empty());  // a refusal brings the menu back for the last key
         EXPECT_EQ(dos->openFileCount(), 0);
     }
@@ -213,7 +213,7 @@ TEST_F(LoadSave, SaveReportsAFileItCouldNotCreateOrWriteWhole) {
         diskRoomLeft = c.diskRoom;
         popup("s" + c.keys, " \x1b");
         EXPECT_EQ(popupRows().back(), normalRow(c.line));
-        EXPECT_EQ(bells(dos->output()), 1);
+        EXPECT_EQ(bellsRung(), 1);
         EXPECT_TRUE(pc.bufferedKeys().empty());
         EXPECT_EQ(dos->openFileCount(), 0);
     }

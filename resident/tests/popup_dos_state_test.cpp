@@ -1,0 +1,184 @@
+// The popup calls DOS on behalf of whatever program it interrupted: with
+// kvnres resident and a program running, Load and Save on drive A: with no
+// disk or a write-protected one report their error line and the menu goes
+// on, a Ctrl+Break typed at a prompt reaches neither DOS nor the program,
+// and the program finds its PSP, DTA, handlers and extended error as it
+// left them.
+#include <gtest/gtest.h>
+
+#include "engine/engine_state.h"
+#include "resident/tests/launcher_fixture.h"
+
+namespace launchertest {
+namespace {
+
+using enginetest::keyWords;
+using enginetest::normalRow;
+
+const Macro typeDir = {enginetest::f1Key, 0, keyWords("dir\r")};
+
+std::string messageLine(int before, const std::string& text, int after) {
+    return std::string(before, ' ') + text + std::string(after, ' ');
+}
+const std::string fileNotFound = messageLine(29, "ERROR: File not found.", 29);
+const std::string cannotCreate = messageLine(20, "ERROR: Could not open file for writing.", 21);
+
+class PopupDosStateTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        dos->writeFile("MACROS.KVN", macroFileBytes({typeDir}));
+        host::ProgramResult resident = runResident("macros");
+        ASSERT_EQ(resident.run.end, host::ProgramEnd::StayedResident);
+        residentPsp = resident.run.psp;
+        dos->takeOutput();
+    }
+    // INT 21h as the program calls it, with DS = ES = segment.
+    platform::Registers dosCall(uint16_t ax, platform::Registers r = {}) {
+        r.ax = ax;
+        pc.callInterrupt(0x21, r);
+        return r;
+    }
+    bool rowShown(const std::string& text) const {
+        for (const enginetest::Row& row : popupRows())
+            if (row == normalRow(text)) return true;
+        return false;
+    }
+    uint16_t residentPsp = 0;
+};
+
+TEST_F(PopupDosStateTest, LoadAndSaveOnDriveAWithoutADiskOrWriteProtectedFailAndTheProgramGoesOn) {
+    const struct {
+        const char* name;
+        host::FloppyDrive drive;
+        std::string keys;  // the command and its name
+        std::string line;
+        int criticalErrors;
+    } cases[] = {
+        {"save, no disk", host::FloppyDrive::Empty, "s\x1b" "a:x.kvn\r", cannotCreate, 2},
+        {"save, write-protected", host::FloppyDrive::WriteProtected, "s\x1b" "a:x.kvn\r", cannotCreate, 1},
+        {"load, no disk", host::FloppyDrive::Empty, "l\x1b" "a:x.kvn\r", fileNotFound, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dos->setFloppyDrive(c.drive);
+        installEditor();
+        pressMenuHotKey();
+        pc.wait(2);
+        pc.type(c.keys);
+        pc.wait(2);
+        pc.type(" ");     // ends the error line: the menu again
+        pc.wait(2);
+        pc.type("\x1b");  // closes it
+        pc.type("hello\r");
+        host::ProgramResult edit = dos->runProgram("EDIT");
+        ASSERT_TRUE(edit.started);
+        EXPECT_EQ(editorLines, std::vector<std::string>{"hello"}) << "the program was ended from inside the popup";
+        EXPECT_EQ(edit.run.exitCode, 0);
+        EXPECT_EQ(popupActive, 0);
+        EXPECT_EQ(dos->criticalErrorCount(), c.criticalErrors);
+        EXPECT_TRUE(rowShown(c.line));
+        EXPECT_EQ(edit.output, "") << "the program's critical-error handler ran";
+        EXPECT_EQ(storedMacros(), std::vector<Macro>{typeDir});
+        EXPECT_EQ(dos->openFileCount(), 0);
+    }
+}
+
+// What DOS sees while the popup saves, and what the program finds after.
+TEST_F(PopupDosStateTest, ThePopupsFileCallsUseTheEnginesPspAndHandlersAndGiveTheProgramItsStateBack) {
+    const platform::FarPointer shellControlC = pc.vector(0x23);
+    const platform::FarPointer shellCriticalError = pc.vector(0x24);
+    uint16_t pspAtCreate = 0;
+    platform::FarPointer controlCAtCreate{}, criticalErrorAtCreate{};
+    const platform::FarPointer dosEntry = pc.vector(0x21);
+    pc.setVector(0x21, pc.addNativeHandler([&](platform::Registers& r) {
+        if (platform::highByte(r.ax) == 0x3C) {
+            pspAtCreate = dos->currentPsp();
+            controlCAtCreate = pc.vector(0x23);
+            criticalErrorAtCreate = pc.vector(0x24);
+        }
+        pc.callVector(dosEntry, r);
+    }));
+
+    uint16_t programPsp = 0, pspAfter = 0;
+    platform::Registers dtaBefore{}, dtaAfter{}, errorAfter{};
+    platform::FarPointer controlCAfter{}, criticalErrorAfter{};
+    int handlesLeft = 0;
+    dos->installProgram("C:\\FILES.COM", [&](const host::ProgramContext& context) {
+        programPsp = context.psp;
+        // Every handle of its own in use, and a failed open just before
+        // the popup: the code 59h will report to it afterwards.
+        dos->writeFile("DATA.TXT", "data");
+        static const char name[] = "DATA.TXT";
+        platform::Registers open{};
+        open.ds = platform::dataSegment();
+        open.dx = platform::nearOffset(name);
+        while (!(dosCall(0x3D00, open).flags & platform::carryFlag)) ++handlesLeft;
+        dtaBefore = dosCall(0x2F00);
+        host::SimulatedApp app(host::ReadStyle::StatusThenRead);
+        std::string line;
+        app.readLine(line);
+        editorLines.push_back(line);
+        pspAfter = dosCall(0x5100).bx;
+        dtaAfter = dosCall(0x2F00);
+        controlCAfter = pc.vector(0x23);
+        criticalErrorAfter = pc.vector(0x24);
+        errorAfter = dosCall(0x5900);
+        return 0;
+    });
+    pressMenuHotKey();
+    pc.wait(2);
+    pc.type("s\x1b" "saved.kvn\r");
+    pc.wait(2);
+    pc.type("done\r");
+    ASSERT_TRUE(dos->runProgram("FILES").started);
+    EXPECT_EQ(editorLines, std::vector<std::string>{"done"});
+    EXPECT_EQ(dos->readFile("SAVED.KVN"), macroFileBytes({typeDir})) << "the program's full handle table was used";
+    EXPECT_EQ(pspAtCreate, residentPsp);
+    EXPECT_FALSE(sameVector(controlCAtCreate, shellControlC));
+    EXPECT_FALSE(sameVector(criticalErrorAtCreate, shellCriticalError));
+    EXPECT_EQ(pspAfter, programPsp);
+    EXPECT_EQ(dtaAfter.es, dtaBefore.es);
+    EXPECT_EQ(dtaAfter.bx, dtaBefore.bx);
+    EXPECT_TRUE(sameVector(controlCAfter, shellControlC));
+    EXPECT_TRUE(sameVector(criticalErrorAfter, shellCriticalError));
+    EXPECT_EQ(errorAfter.ax, 0x04) << "the program's last error was too many open files";
+    EXPECT_GT(handlesLeft, 0);
+}
+
+// Ctrl+Break at the Save prompt: the BIOS calls INT 1Bh, whose DOS handler
+// would leave a break for DOS's next console call, which then runs the
+// program's INT 23h and ends it.
+TEST_F(PopupDosStateTest, CtrlBreakAtAPromptLeavesNoBreakForTheProgram) {
+    std::string line;
+    dos->installProgram("C:\\ASK.COM", [&](const host::ProgramContext& context) {
+        // A line through DOS's console (INT 21h 0Ah), into the PSP's tail area.
+        pc.writeByte(context.psp, 0x80, 40);
+        platform::Registers read{};
+        read.ds = context.psp;
+        read.dx = 0x80;
+        dosCall(0x0A00, read);
+        for (uint8_t i = 0; i < pc.readByte(context.psp, 0x81); ++i)
+            line += static_cast<char>(pc.readByte(context.psp, static_cast<uint16_t>(0x82 + i)));
+        return 0;
+    });
+    pressMenuHotKey();
+    pc.wait(2);
+    pc.type("s");
+    pc.wait(1);
+    pc.tapKey(Key::Break, {Key::LeftCtrl});
+    pc.wait(1);
+    pc.type("\x1b\x1b");  // clears the field, then cancels: the menu closes
+    pc.wait(2);
+    pc.type("yes\r");
+    host::ProgramResult ask = dos->runProgram("ASK");
+    ASSERT_TRUE(ask.started);
+    EXPECT_EQ(line, "yes") << "the program was ended by its Ctrl+Break handler";
+    EXPECT_FALSE(dos->breakPending());
+    EXPECT_EQ(popupsOpened(), 1);
+    EXPECT_EQ(popupActive, 0);
+}
+
+}  // namespace
+}  // namespace launchertest
