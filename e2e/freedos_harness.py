@@ -261,8 +261,11 @@ class FreeDos(harness.DriveSession):
     DriveSession's read_file() and friends, and final_screen.
     """
 
-    def __init__(self, name="freedos", timeout=DEFAULT_TIMEOUT, drive="C", memory_mb=16):
+    def __init__(self, name="freedos", timeout=DEFAULT_TIMEOUT, drive="C", memory_mb=16, empty_drive_b=False):
         super().__init__(name, timeout)
+        # A second floppy drive with no disk in it: every access to B: is a
+        # "not ready" critical error.
+        self.empty_drive_b = empty_drive_b
         if drive not in ("A", "C"):
             raise ValueError("the files under test go on A: or C:")
         self.drive_letter = drive
@@ -352,6 +355,7 @@ class FreeDos(harness.DriveSession):
             "-nodefaults", "-vga", "std", "-display", "none", "-serial", "none", "-parallel", "none",
             "-monitor", "none", "-no-reboot",
             "-drive", "if=floppy,index=0,format=raw,file=%s" % self.floppy,
+        ] + (["-drive", "if=floppy,index=1"] if self.empty_drive_b else []) + [
             "-drive", "if=ide,index=0,format=raw,id=hd0,file=%s" % self.hard_disk,
             "-boot", "order=a,menu=off",
             "-qmp", "unix:%s,server=on,wait=off" % self.socket_path,

@@ -158,8 +158,9 @@ class StartUpFailureTests(harness.DosBoxTestCase):
             ("KVNRES BAD", b"[BAD.kvn] not a MACRO file.\r\n"),
             ("KVNRUN NOSUCH SURVEY", b"File [NOSUCH.kvn] not found.\r\n"),
             ("KVNRUN -d BAD.KVN SURVEY", b"[BAD.KVN] not a MACRO file.\r\n"),
-            # Memory taken by SURVEY HOG from here on: the program fits,
-            # its store of 60,000 bytes does not.
+            # Memory taken by SURVEY HOG from here on: the program fits
+            # (either launcher needs under 2,000 paragraphs with its
+            # environment), its store of 60,000 bytes (3,751) does not.
             ("KVNRES -B60000", b"Not enough memory.\r\n"),
             ("KVNRUN -B60000 M SURVEY", b"Not enough memory.\r\n"),
         ]

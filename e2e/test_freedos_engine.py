@@ -1,0 +1,54 @@
+"""The engine on the FreeDOS kernel under QEMU, where DOS's own handlers
+are at work: the popup's Save and Load on a drive with no disk fail with
+their error line while the program under the popup goes on (FreeCOM's
+critical-error handler would otherwise ask on the screen and could end it),
+and KVNRUN hands its child the tail as typed.
+"""
+import unittest
+
+import engine_support as support
+import freedos_harness
+
+ROW_CELLS = 80
+
+
+class FreeDosEngineTests(freedos_harness.FreeDosTestCase):
+    def test_save_and_load_on_a_drive_without_a_disk_report_and_the_program_goes_on(self):
+        dos = self.freedos(empty_drive_b=True)
+        dos.copy_programs("KVNRES", "PROBE")
+        dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
+        dos.batch("KVNRES M", "PROBE KEYS > KEYS.OUT")
+        dos.start()
+        dos.wait_for_file("KEYS.RDY")
+        for command, line in (("s", "ERROR: Could not open file for writing."), ("l", "ERROR: File not found.")):
+            with self.subTest(command):
+                dos.press("ctrl+alt+m")
+                dos.wait_for_screen("Record")
+                dos.type_text(command)
+                dos.wait_for_screen("File?")
+                dos.press("Escape")  # clears the name offered
+                dos.type_text("b:x.kvn\n")
+                screen = dos.wait_for_screen(line)
+                self.assertIn(line, screen.row_text(0))
+                dos.type_text(" ")
+                dos.wait_for_screen("Record")  # the menu again
+                dos.press("Escape")
+                dos.wait_for_screen(lambda s: "Record" not in s.row_text(0))
+        dos.press("Escape")  # PROBE KEYS ends at Esc
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("KEYS.OUT").decode("latin-1").split("\r\n"), ["011B", ""])
+
+    def test_kvnrun_hands_its_child_the_tail_as_typed(self):
+        dos = self.freedos()
+        dos.copy_programs("KVNRUN", "PROBE")
+        dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
+        dos.batch('KVNRUN M PROBE TAIL  *.TXT "two  words" A:X>TAIL.OUT')  # no blank before the redirection: FreeCOM would pass it on
+        dos.run()
+        self.assertEqual(dos.read_file("TAIL.OUT").decode("latin-1").split("\r\n"),
+                         ['tail [ TAIL  *.TXT "two  words" A:X]',
+                          "fcb1 0 [TAIL       ]",
+                          "fcb2 0 [????????TXT]", ""])
+
+
+if __name__ == "__main__":
+    unittest.main()
