@@ -4,10 +4,9 @@
 #include "convert/file_names.h"
 #include "platform/file_io.h"
 
-bool keepOldFile(const char* target, const char* extension, const char* inputName, const char* what) {
+bool keepOldFile(const char* target, const char* extension, const char* inputName, const char* what, char* backup) {
     if (!platform::sameFile(target, target)) return true;  // nothing there to lose
-    char backup[fileNameCapacity];
-    bool named = backupFileName(target, extension, backup, sizeof(backup));
+    bool named = backupFileName(target, extension, backup, fileNameCapacity);
     // A backup name that reaches the input or the target itself would lose
     // the very file it is meant to keep.
     bool kept = named && !platform::sameFile(backup, inputName) && !platform::sameFile(backup, target);

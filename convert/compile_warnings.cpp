@@ -103,7 +103,7 @@ void startPrintingWarnings(void* room, uint32_t roomBytes, const char* editorNam
 void addWarning(const CompileWarning& warning) {
     warningState.noted = true;
     if (!warningState.printing) return;
-    char text[160];
+    static char text[160];  // static: this runs deep in the compile, on a 1 KiB stack
     formatWarning(warning, text, sizeof(text));
     if (warningState.editorName != nullptr)
         printMessage("%s:%lu:%u: warning: %s\n", warningState.editorName, static_cast<unsigned long>(warning.line),

@@ -383,7 +383,9 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
         printMessage("Macro file [%s] could not be written.\n", macroName);
         return 1;
     }
-    if (!keepOldFile(macroName, macroBackupExtension, textName, "macro file")) {
+    // The line buffer is free once the text has compiled.
+    static_assert(sizeof(state.line) >= fileNameCapacity, "the backup name fits the line buffer");
+    if (!keepOldFile(macroName, macroBackupExtension, textName, "macro file", state.line)) {
         platform::removeFile(sideName);
         return 1;
     }

@@ -511,7 +511,8 @@ int listMacroFile(const char* inputName, const char* outputName, const ListingSe
         closeInput(state.macros);
         return 1;
     }
-    if (!keepOldFile(outputName, listingBackupExtension, inputName, "text file")) {
+    static char backupName[fileNameCapacity];
+    if (!keepOldFile(outputName, listingBackupExtension, inputName, "text file", backupName)) {
         closeInput(state.macros);
         return 1;
     }
