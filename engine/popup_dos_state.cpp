@@ -3,6 +3,7 @@
 #include "engine/engine_state.h"
 #include "platform/dos_guards.h"
 #include "platform/program_image.h"
+#include "platform/transient.h"
 
 namespace {
 
@@ -31,9 +32,6 @@ uint16_t enginePsp = 0;
 uint16_t dosVersion = 0;  // major high, minor low
 
 // What was the program's, kept while the popup runs.
-platform::FarPointer savedBreak = {0, 0};
-platform::FarPointer savedControlC = {0, 0};
-platform::FarPointer savedCriticalError = {0, 0};
 platform::FarPointer savedDta = {0, 0};
 uint16_t savedPsp = 0;
 bool extendedErrorSaved = false;
@@ -46,58 +44,43 @@ struct __attribute__((packed)) ErrorList {
 static_assert(sizeof(ErrorList) == 22, "DOS reads an 11-word list");
 ErrorList savedError;
 
-platform::Registers dosCall(uint8_t function, uint8_t subfunction = 0) {
+// One INT 21h call with AH = function, AL, BX, DS:DX; the rest of our own.
+platform::Registers callDos(uint16_t ax, uint16_t bx = 0, uint16_t ds = 0, uint16_t dx = 0) {
     platform::Registers registers = {};
-    registers.ax = platform::makeWord(function, subfunction);
-    registers.ds = registers.es = platform::dataSegment();
+    registers.ax = ax;
+    registers.bx = bx;
+    registers.es = platform::dataSegment();
+    registers.ds = ds != 0 ? ds : registers.es;
+    registers.dx = dx;
+    platform::callInterrupt(dosInterrupt, registers);
     return registers;
 }
 
-void callDos(platform::Registers& registers) { platform::callInterrupt(dosInterrupt, registers); }
+uint16_t functionWord(uint8_t function, uint8_t subfunction = 0) { return platform::makeWord(function, subfunction); }
 
 // 50h and 51h, as each DOS version lets them be called from the popup.
-void callPspFunction(platform::Registers& registers) {
-    if (dosVersion >= firstExtendedErrorVersion) {
-        callDos(registers);
-        return;
-    }
+uint16_t callPspFunction(uint8_t function, uint16_t bx) {
+    if (dosVersion >= firstExtendedErrorVersion) return callDos(functionWord(function), bx).bx;
     uint16_t flagOffset = static_cast<uint16_t>(inDosFlag.offset + 1);
     uint8_t flag = platform::readFarByte(inDosFlag.segment, flagOffset);
     platform::writeFarByte(inDosFlag.segment, flagOffset, 1);
-    callDos(registers);
+    uint16_t result = callDos(functionWord(function), bx).bx;
     platform::writeFarByte(inDosFlag.segment, flagOffset, flag);
+    return result;
 }
 
-void saveExtendedError() {
-    extendedErrorSaved = dosVersion >= firstSetExtendedErrorVersion;
-    if (!extendedErrorSaved) return;
-    platform::Registers registers = dosCall(extendedErrorFunction);
-    registers.bx = 0;
-    callDos(registers);
-    savedError = {};
-    savedError.ax = registers.ax;
-    savedError.bx = registers.bx;
-    savedError.cx = registers.cx;
-    savedError.di = registers.di;  // ES:DI: the volume of a disk-change error
-    savedError.es = registers.es;
-    savedError.process = savedPsp;
-}
-
-void restoreExtendedError() {
-    if (!extendedErrorSaved) return;
-    platform::Registers registers = dosCall(serverFunction, setExtendedError);
-    registers.dx = platform::nearOffset(&savedError);
-    callDos(registers);
-}
+// The vectors the popup replaces, with what it puts there.
+constexpr uint8_t guardedVectors[] = {breakInterrupt, controlCInterrupt, criticalErrorInterrupt};
+constexpr int guardedCount = sizeof guardedVectors;
+platform::FarPointer savedVectors[guardedCount];
 
 }  // namespace
 
-void recordEngineProcess() {
+TRANSIENT_CODE void recordEngineProcess() {
     enginePsp = platform::programPrefixSegment();
-    platform::Registers registers = dosCall(versionFunction);
-    callDos(registers);
+    uint16_t version = callDos(functionWord(versionFunction)).ax;
     // AL major, AH minor.
-    dosVersion = platform::makeWord(platform::lowByte(registers.ax), platform::highByte(registers.ax));
+    dosVersion = platform::makeWord(platform::lowByte(version), platform::highByte(version));
 }
 
 uint16_t enginePrefixSegment() { return enginePsp; }
@@ -105,43 +88,35 @@ uint16_t enginePrefixSegment() { return enginePsp; }
 void takeOverDosState() {
     // 51h cannot fail; the extended error is read before any call of ours
     // that could.
-    platform::Registers psp = dosCall(getPspFunction);
-    callPspFunction(psp);
-    savedPsp = psp.bx;
-    saveExtendedError();
-
-    savedBreak = platform::getVector(breakInterrupt);
-    savedControlC = platform::getVector(controlCInterrupt);
-    savedCriticalError = platform::getVector(criticalErrorInterrupt);
-    platform::setVector(breakInterrupt, platform::ignoreBreakHandler());
-    platform::setVector(controlCInterrupt, platform::ignoreBreakHandler());
-    platform::setVector(criticalErrorInterrupt, platform::failCriticalErrorHandler());
-
-    platform::Registers ours = dosCall(setPspFunction);
-    ours.bx = enginePsp;
-    callPspFunction(ours);
-
-    platform::Registers dta = dosCall(getDtaFunction);
-    callDos(dta);
+    savedPsp = callPspFunction(getPspFunction, 0);
+    extendedErrorSaved = dosVersion >= firstSetExtendedErrorVersion;
+    if (extendedErrorSaved) {
+        platform::Registers error = callDos(functionWord(extendedErrorFunction));
+        savedError = {};
+        savedError.ax = error.ax;
+        savedError.bx = error.bx;
+        savedError.cx = error.cx;
+        savedError.di = error.di;  // ES:DI: the volume of a disk-change error
+        savedError.es = error.es;
+        savedError.process = savedPsp;
+    }
+    for (int i = 0; i < guardedCount; ++i) {
+        savedVectors[i] = platform::getVector(guardedVectors[i]);
+        platform::setVector(guardedVectors[i], guardedVectors[i] == criticalErrorInterrupt
+                                                   ? platform::failCriticalErrorHandler()
+                                                   : platform::ignoreBreakHandler());
+    }
+    callPspFunction(setPspFunction, enginePsp);
+    platform::Registers dta = callDos(functionWord(getDtaFunction));
     savedDta = {dta.bx, dta.es};
-    platform::Registers own = dosCall(setDtaFunction);
-    own.ds = enginePsp;
-    own.dx = defaultDtaOffset;
-    callDos(own);
+    callDos(functionWord(setDtaFunction), 0, enginePsp, defaultDtaOffset);
 }
 
 void giveBackDosState() {
-    platform::Registers dta = dosCall(setDtaFunction);
-    dta.ds = savedDta.segment;
-    dta.dx = savedDta.offset;
-    callDos(dta);
-
-    platform::Registers psp = dosCall(setPspFunction);
-    psp.bx = savedPsp;
-    callPspFunction(psp);
-
-    platform::setVector(criticalErrorInterrupt, savedCriticalError);
-    platform::setVector(controlCInterrupt, savedControlC);
-    platform::setVector(breakInterrupt, savedBreak);
-    restoreExtendedError();
+    callDos(functionWord(setDtaFunction), 0, savedDta.segment, savedDta.offset);
+    callPspFunction(setPspFunction, savedPsp);
+    for (int i = 0; i < guardedCount; ++i) platform::setVector(guardedVectors[i], savedVectors[i]);
+    // Last: no call of ours may fail after it.
+    if (extendedErrorSaved)
+        callDos(functionWord(serverFunction, setExtendedError), 0, 0, platform::nearOffset(&savedError));
 }
