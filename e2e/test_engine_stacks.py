@@ -11,7 +11,9 @@ are read out of its memory block by SURVEY STACKS, KVNRUN's come from its
 report at exit. Each mark must stay inside the room the build gives it
 (platform/dos/interrupt_stacks.h, the STACK sizes of platform/dos/
 CMakeLists.txt); the figures are printed for the notes beside those sizes.
-INT 13h and INT 28h are never called in DOSBox, so their marks stay 0.
+INT 13h and INT 28h are never called in DOSBox, so their marks stay 0 (INT 13h
+has no reservation at all: it runs on the caller's stack). Every
+reservation's floor holds a canary word; no exit may find one overwritten.
 """
 import os
 import re
@@ -103,19 +105,22 @@ class StackMarkTests(harness.DosBoxTestCase):
 
         budgets = entry_budgets()
         report = []
-        # KVNRES: segment, the five entries, popup depth, popup top, stack top.
+        # KVNRES: segment, the five entries, popup depth, popup top, stack
+        # top, broken canaries.
         marks = [int(w) for w in dos.read_file("STACKS.TXT").decode("latin-1").split()[1:]]
-        self.check("KVNRES", marks[:5], marks[5], marks[6], budgets, report)
+        self.check("KVNRES", marks[:5], marks[5], marks[6], marks[8], budgets, report)
         for name in ("RUN.OUT", "RUNF.OUT"):
             text = dos.read_file(name).decode("latin-1")
             entries = [int(n) for n in re.findall(r"int\w\w (\d+) of", text)]
             popup, top = re.search(r"popup (\d+) below (\d+)", text).groups()
-            self.check("KVNRUN " + name, entries, int(popup), int(top), budgets, report)
+            canaries = int(re.search(r"canaries broken (\d+)", text).group(1))
+            self.check("KVNRUN " + name, entries, int(popup), int(top), canaries, budgets, report)
         sys.stderr.write("\n" + "\n".join(report) + "\n")
 
-    def check(self, program, entries, popup, popup_top, budgets, report):
+    def check(self, program, entries, popup, popup_top, canaries, budgets, report):
         for name, used, budget in zip(ENTRY_NAMES, entries, budgets):
             self.assertLessEqual(used, budget, "%s %s entry" % (program, name))
+        self.assertEqual(canaries, 0, program + ": an entry ran past its reservation's floor")
         bottom, top = stack_layout(program.split()[0])
         program_use = top - popup_top + popup
         self.assertLessEqual(program_use, top - bottom, program + " popup")

@@ -33,6 +33,7 @@ TRANSIENT_CODE bool isHookedWith(const EngineHook& hook, uint16_t bufferFeedSett
 }
 
 TRANSIENT_CODE void hookEngineVectors() {
+    platform::countDiskCallsIn(&busyCount);
     for (const EngineHook& hook : engineHooks) {
         if (!hooked(hook)) continue;
         platform::disableInterrupts();

@@ -4,6 +4,7 @@
 #include "engine/parameter_block.h"
 #include "engine/player.h"
 #include "engine/macro_store.h"
+#include "platform/interrupt_entries.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ void serveRead(platform::Registers& registers) {
     applyDelayAll();
 }
 
-// Only AX and the flags come back from the previous handler.
-void passOn(platform::Registers& registers) {
-    platform::Registers chained = registers;
-    platform::callVector(previousKeyboardService, chained);
-    registers.ax = chained.ax;
-    registers.flags = static_cast<uint16_t>(chained.flags | platform::interruptFlag);
-}
-
 bool biosKeyWaiting(uint8_t readFunction, const platform::Registers& caller) {
     platform::Registers status = caller;
     status.ax = platform::makeWord(static_cast<uint8_t>(readFunction + 1), 0);
@@ -70,7 +63,8 @@ void waitForKey(platform::Registers& registers) {
             return;
         }
         if (realKey) {
-            passOn(registers);
+            // The key is waiting: the BIOS's read returns it at once.
+            platform::passCallOn();
             return;
         }
         platform::idleWait();
@@ -90,7 +84,10 @@ void handleKeyboardService(platform::Registers& registers) {
     } else if (isRead(function) && !bufferFeed) {
         waitForKey(registers);
     } else {
-        passOn(registers);
+        // Untouched, on the caller's stack: every register the BIOS (or a
+        // handler installed before ours) returns reaches the caller, BX of
+        // function 0Ah among them.
+        platform::passCallOn();
     }
 }
 

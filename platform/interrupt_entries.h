@@ -45,12 +45,25 @@ bool entriesIdleIn(uint16_t dataSegment);
 // before the vector is hooked. The host hands every call over.
 void setMultiplexFilter(uint8_t functionNumber);
 
+// Called by a handler, with interrupts disabled, right before it returns:
+// the call goes on to the vector's previous handler as if the entry had
+// jumped there at once, with the caller's registers and flags as they came
+// (whatever the handler left in its frame is dropped), and everything that
+// handler returns reaches the caller.
+void passCallOn();
+
+// The word in which the disk entry counts the calls in progress. On DOS the
+// entry keeps that count itself, on the caller's stack, around the previous
+// INT 13h handler, and calls no C++ handler; on the host handleDiskService
+// keeps the same count.
+void countDiskCallsIn(uint16_t* counter);
+
 }  // namespace platform
 
 // Implemented by the engine (handleMultiplex answers for kvnres only). The platform's entries call them with the
 // interrupted program's registers; changes go back to that program.
 void handleKeyboardInterrupt(platform::Registers& registers);
-void handleDiskService(platform::Registers& registers);
+void handleDiskService(platform::Registers& registers);  // host only, see countDiskCallsIn
 void handleKeyboardService(platform::Registers& registers);
 void handleTimerTick(platform::Registers& registers);
 void handleDosIdle(platform::Registers& registers);

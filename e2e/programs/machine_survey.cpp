@@ -5,9 +5,10 @@
 //   SURVEY MEMORY file    the DOS memory block chain, one block a line:
 //                         "SSSS owner OOOO paragraphs N name NAME"
 //   SURVEY STACKS file    in every block that holds the measuring build's
-//                         stack marks ("KVNSTACK"): "SSSS" and its eight
+//                         stack marks ("KVNSTACK"): "SSSS" and its nine
 //                         words (the five interrupt entries, the popup's
-//                         depth, its stack top, the program stack's top)
+//                         depth, its stack top, the program stack's top,
+//                         the broken canaries)
 //   SURVEY ENV file       this program's environment, one string a line
 //   SURVEY HOG n          stays resident with all free memory but n
 //                         paragraphs taken, for the "Not enough memory" path
@@ -29,7 +30,7 @@ constexpr uint16_t blockHeaderParagraphs = 1;
 constexpr int blockLimit = 200;
 const char stackMarker[] = "KVNSTACK";
 constexpr uint16_t stackMarkerLength = 8;
-constexpr int stackMarkWords = 8;
+constexpr int stackMarkWords = 9;
 
 char text[8192];
 char* at = text;

@@ -240,6 +240,50 @@ TEST_F(KeyboardServiceTest, OtherFunctionsAlwaysComeFromTheBios) {
     EXPECT_EQ(readKey(), keyWord('a'));
 }
 
+TEST_F(KeyboardServiceTest, CallsTheEngineDoesNotServeComeBackWithEveryRegister) {
+    // A resident program installed before the engine answers its own
+    // function in every register, carry set; the rest goes to the BIOS.
+    const platform::FarPointer bios = pc.vector(0x16);
+    pc.setVector(0x16, pc.addNativeHandler([&](platform::Registers& r) {
+        if (r.ax != 0xF000) {
+            pc.jumpToVector(bios, r);
+            return;
+        }
+        r = {0x00F1, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, r.bp, r.ds, 0x6666,
+             static_cast<uint16_t>(r.flags | platform::carryFlag)};
+    }));
+    install({{f1Key, 0, keyWords("ab")}});
+    const struct {
+        const char* name;
+        bool playing;
+    } modes[] = {{"idle", false}, {"playing back", true}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        if (mode.playing) {
+            pc.tapKey(Key::F1);
+            runTicks(1);
+            ASSERT_EQ(engineMode, EngineMode::PlayingBack);
+        }
+        platform::Registers id = {};
+        id.ax = 0x0A00;
+        platform::callInterrupt(0x16, id);
+        EXPECT_EQ(id.bx, 0x41AB) << "the keyboard ID";
+
+        platform::Registers own = {};
+        own.ax = 0xF000;
+        platform::callInterrupt(0x16, own);
+        EXPECT_EQ(own.ax, 0x00F1);
+        EXPECT_EQ(own.bx, 0x1111);
+        EXPECT_EQ(own.cx, 0x2222);
+        EXPECT_EQ(own.dx, 0x3333);
+        EXPECT_EQ(own.si, 0x4444);
+        EXPECT_EQ(own.di, 0x5555);
+        EXPECT_EQ(own.es, 0x6666);
+        EXPECT_TRUE(own.flags & platform::carryFlag);
+    }
+    EXPECT_EQ(readKeys(2), keyWords("ab")) << "the macro's keys still come from the engine";
+}
+
 TEST_F(KeyboardServiceTest, KeyReadWhilePrintScreenIsPendingComesFromTheUser) {
     install({{f1Key, 0, {printScreenEvent(), keyWord('a')}}});
     pc.tapKey(Key::F1);

@@ -20,6 +20,10 @@
 //      the saved registers (the upper halves stay as they were) and into the
 //      FLAGS of the interrupted code's IRET frame, gives the reservation
 //      back and returns with IRET on the interrupted stack.
+// The INT 13h entry is the exception: it only counts, on the caller's stack
+// (diskEntry, below). And the INT 16h handler may leave a call to the
+// previous handler untouched, which the entry then jumps to.
+//
 // Every entry moves to a reservation of its own, also when it arrives on a
 // stack of ours (during the idle wait of a key read, or in the popup): so
 // each reservation only needs room for its own handler.
@@ -109,6 +113,20 @@ passOnVector:
         .globl  multiplexFilter
 multiplexFilter:
         .byte   0
+        .balign 2
+        // Set by platform::passCallOn, read and cleared on the way out of
+        // the entry whose handler set it (interrupts off from the handler's
+        // return to the jump, so no other entry runs in between).
+        .globl  passCallOnRequested
+passCallOnRequested:
+        .word   0
+        // The word the disk entry counts calls in progress in; a word of
+        // its own until the engine names its counter.
+        .globl  diskCallCounter
+diskCallCounter:
+        .word   unusedDiskCallCount
+unusedDiskCallCount:
+        .word   0
 
 // --- the six entries -------------------------------------------------------
 
@@ -133,15 +151,16 @@ multiplexFilter:
 // frame. The handler chains to the BIOS, which reads the key on our
 // reservation.
 INTERRUPT_ENTRY keyboardEntry, KEYBOARD_ENTRY_INDEX
-// INT 13h, disk service, called by DOS and programs. Saves everything: the
-// frame carries back what the BIOS returns in AX, BX, CX, DX, SI, DI, ES
-// and the flags (carry: the error); the caller gets its DS and BP again and
-// its upper register halves, FS and GS, which the BIOS call does not set.
-INTERRUPT_ENTRY diskEntry, DISK_ENTRY_INDEX
+// INT 13h, disk service, called by DOS and programs: see diskEntry below.
 // INT 16h, keyboard service, called by programs and DOS. Saves everything:
 // only AX (the key) and the flags (ZF: a key waits) come back from the
 // handler, every other register is the caller's again. A blocking read
 // waits in the handler, interrupts enabled, on this entry's reservation.
+// A call that the handler does not serve itself (platform::passCallOn)
+// goes on to the previous handler with a far jump, with the caller's
+// registers and flags as they came: every register that handler returns
+// (BX of function 0Ah, say) reaches the caller, and it runs on the caller's
+// stack, not on a reservation of ours.
 INTERRUPT_ENTRY keyboardServiceEntry, KEYBOARD_SERVICE_ENTRY_INDEX
 // INT 1Ch, timer tick, called by the BIOS INT 08h from whatever it
 // interrupted. Saves everything and changes nothing, like INT 09h. The
@@ -230,10 +249,13 @@ interruptEntry:
         cld
 #ifdef KEYVANE_DOS_STACK_REPORT
         // Measuring builds: the reservation below the frame is painted, so
-        // that the way out can find how deep the entry went.
+        // that the way out can find how deep the entry went, and its floor
+        // holds a canary that the way out checks.
         movw    %bp, %di
         addw    $ENTRY_SAVED_BYTES, %di             // the top of the reservation
         subw    entryBytes(%bx), %di                // its bottom
+        movw    $STACK_CANARY, (%di)
+        addw    $2, %di                             // the paint above the canary
         movw    %sp, %cx
         subw    %di, %cx
         movb    $STACK_PAINT, %al
@@ -246,6 +268,8 @@ interruptEntry:
         // The handler may have enabled interrupts; from here to the IRET
         // the reservation is given back, so nothing may come in between.
         cli
+        cmpw    $0, %cs:passCallOnRequested
+        jne     handlerPassesOn
         movw    %sp, %bp
         FRAME_TO_SAVED  FRAME_AX, SAVED_EAX
         FRAME_TO_SAVED  FRAME_BX, SAVED_EBX
@@ -260,6 +284,7 @@ interruptEntry:
         movw    ENTRY_FRAME_BYTES+SAVED_ESP(%bp), %si
         movw    FRAME_FLAGS(%bp), %ax
         movw    %ax, %fs:IRET_FLAGS(%si)            // FLAGS, into the IRET frame
+frameHandedBack:
         addw    $ENTRY_FRAME_BYTES, %sp
 
 #ifdef KEYVANE_DOS_STACK_REPORT
@@ -273,6 +298,10 @@ interruptEntry:
         addw    $ENTRY_SAVED_BYTES, %dx             // top of the reservation
         movw    %dx, %di
         subw    entryBytes(%bx), %di                // its bottom
+        cmpw    $STACK_CANARY, (%di)                // something ran past the floor
+        je      5f
+        incw    interruptStackMarks+STACK_MARKS_BROKEN_CANARIES
+5:      addw    $2, %di                             // the paint above the canary
         movw    %sp, %cx
         subw    %di, %cx
         movb    $STACK_PAINT, %al
@@ -305,7 +334,46 @@ interruptEntry:
         popl    %eax
         addw    $2, %sp                             // the entry index
         lssl    (%esp), %esp                        // the interrupted stack
+        cmpw    $0, %cs:passCallOnRequested         // (IRET and the jump's target
+        jne     1f                                  //  take the caller's flags)
         iretw
+1:      movw    $0, %cs:passCallOnRequested
+        ljmpw   *%cs:passOnVector
+
+// The handler asked for the call to go on untouched: nothing of the frame
+// is handed back, and the way out ends with a jump to the previous handler.
+handlerPassesOn:
+        movw    %sp, %bp
+        movw    ENTRY_FRAME_BYTES+SAVED_INDEX(%bp), %bx
+        addw    %bx, %bx                            // far pointers are 4 bytes
+        movl    %cs:entryPassOn(%bx), %eax
+        movl    %eax, %cs:passOnVector
+        jmp     frameHandedBack
+
+// INT 13h. Its only work is the count that keeps the popup out of disk
+// calls (the engine's busyCount, given by platform::countDiskCallsIn), so
+// it runs on the caller's stack, with no reservation: a disk BIOS or a disk
+// cache installed before us gets the room it would have without us, the
+// call is counted however full the pool is, and every register and flag
+// the BIOS returns goes back as it left them (with interrupts enabled, as
+// a BIOS returns). Takes 8 bytes of the caller's stack beyond its own call.
+        .globl  diskEntry
+diskEntry:
+        pushw   %bx
+        movw    %cs:diskCallCounter, %bx
+        incw    %cs:(%bx)                           // interrupts are off: INT cleared IF
+        popw    %bx
+        pushfw
+        lcallw  *%cs:entryPassOn+DISK_ENTRY_INDEX*4
+        pushfw                                      // the BIOS's results
+        cli                                         // the count with interrupts off
+        pushw   %bx
+        movw    %cs:diskCallCounter, %bx
+        decw    %cs:(%bx)
+        popw    %bx
+        popfw
+        sti
+        lretw   $2
 
 // No room in the pool: nothing was switched or saved. The interrupt goes on
 // to the handler installed before ours, as if we were not there.
@@ -341,7 +409,7 @@ entryFloors:
 // The C++ handlers (platform/interrupt_entries.h), near 32-bit addresses.
 entryHandlers:
         .long   _Z23handleKeyboardInterruptRN8platform9RegistersE
-        .long   _Z17handleDiskServiceRN8platform9RegistersE
+        .long   0                                   // the disk entry calls no C++ handler
         .long   _Z21handleKeyboardServiceRN8platform9RegistersE
         .long   _Z15handleTimerTickRN8platform9RegistersE
         .long   _Z13handleDosIdleRN8platform9RegistersE

@@ -21,6 +21,8 @@ extern uint8_t multiplexFilter;
 extern platform::FarPointer entryPassOn[ENTRY_COUNT];
 extern uint16_t interruptPoolTop;
 extern uint8_t interruptStackPoolEnd[];
+extern uint16_t passCallOnRequested;
+extern uint16_t diskCallCounter;  // a near pointer to the count
 }
 
 namespace platform {
@@ -79,11 +81,15 @@ TRANSIENT_CODE bool entriesIdleIn(uint16_t segment) {
 
 TRANSIENT_CODE void setMultiplexFilter(uint8_t functionNumber) { multiplexFilter = functionNumber; }
 
+void passCallOn() { passCallOnRequested = 1; }
+
+TRANSIENT_CODE void countDiskCallsIn(uint16_t* counter) { diskCallCounter = nearOffset(counter); }
+
 }  // namespace platform
 
 #ifdef KEYVANE_DOS_STACK_REPORT
 // Spelt as characters: no second copy of the marker in the string pool.
-__attribute__((used)) StackMarks interruptStackMarks = {{'K', 'V', 'N', 'S', 'T', 'A', 'C', 'K'}, {}, 0, 0, 0};
+__attribute__((used)) StackMarks interruptStackMarks = {{'K', 'V', 'N', 'S', 'T', 'A', 'C', 'K'}, {}, 0, 0, 0, 0};
 
 namespace {
 
@@ -118,6 +124,8 @@ extern "C" void reportInterruptStackUse() {
     writeNumber(interruptStackMarks.popupTop);
     platform::writeConsoleText(", stack top ");
     writeNumber(interruptStackMarks.programStackTop);
+    platform::writeConsoleText(", canaries broken ");
+    writeNumber(interruptStackMarks.brokenCanaries);
     platform::writeConsoleText("\n");
 }
 #endif

@@ -10,45 +10,48 @@
    first bytes that a nested interrupt pushes before its own entry moves to
    the next reservation.
 
-   Sizes: the high-water marks measured in DOSBox (a measuring build,
-   -DKEYVANE_DOS_STACK_REPORT=ON, and e2e/test_engine_stacks.py), whose BIOS
-   runs on almost none of our stack, plus room for a real BIOS: its own
-   pushes, and a timer tick that it lets in (INT 08h's pushes and the
-   INT 1Ch frame, about 30 bytes) before the next entry moves on.
-     INT 09h  measured 148: +108 for the BIOS INT 09h with INT 15h 4Fh and a
-              tick nested in it
-     INT 13h  not called in DOSBox; its path is the INT 16h pass-on's
-              (about 148): +236 for a disk BIOS, some of which are deep
-     INT 16h  measured 148: +76 for the BIOS INT 16h and the ticks and
-              keystrokes that come during the idle wait
-     INT 1Ch  measured 186: +134 for INT 1Ch handlers installed before ours,
-              which run on our stack when we chain to them
+   Sizes: our own high-water marks, measured in DOSBox (a measuring
+   build, -DKEYVANE_DOS_STACK_REPORT=ON, and e2e/test_engine_stacks.py),
+   whose BIOS and drivers run on almost none of our stack, plus a margin of
+   at least 256 bytes for the foreign code that runs on the reservation on a
+   real PC: the BIOS INT 09h with INT 15h 4Fh and the tick it lets in, INT
+   1Ch and 28h handlers installed before ours, the BIOS INT 16h status call
+   of a waiting read, a mouse or network driver's interrupt that arrives
+   before the next entry moves on.
+     INT 09h  measured 148: 416, a margin of 268
+     INT 16h  measured 138: 416, a margin of 278; calls the engine does not
+              serve go on by a far jump, on the caller's stack
+     INT 1Ch  measured 158: 416, a margin of 258
      INT 28h  not called in DOSBox; a path like the timer's without the
-              screen match (about 150): +106 for earlier INT 28h handlers
+              screen match (about 150): 416, a margin of about 266
+     INT 13h  no reservation: the entry only counts, on the caller's stack
      INT 2Fh  only kvnres's own installation check comes this far (every
               other AH is passed on before the switch): the answer is a few
               assignments, so the entry's 68 bytes, about 40 of C++ and room
-              for a chained call of another AL, which never happens */
+              for a chained call of another AL, which never happens
+   A measuring build also keeps a canary word at the floor of every
+   reservation and counts the exits that find it overwritten. */
 #ifndef KEYVANE_PLATFORM_DOS_INTERRUPT_STACKS_H
 #define KEYVANE_PLATFORM_DOS_INTERRUPT_STACKS_H
 
-#define KEYBOARD_ENTRY_BYTES 256
-#define DISK_ENTRY_BYTES 384
-#define KEYBOARD_SERVICE_ENTRY_BYTES 224
-#define TIMER_ENTRY_BYTES 320
-#define DOS_IDLE_ENTRY_BYTES 256
+#define KEYBOARD_ENTRY_BYTES 416
+#define DISK_ENTRY_BYTES 0
+#define KEYBOARD_SERVICE_ENTRY_BYTES 416
+#define TIMER_ENTRY_BYTES 416
+#define DOS_IDLE_ENTRY_BYTES 416
 #define MULTIPLEX_ENTRY_BYTES 192
 
 /* The pool: the deepest nesting the entries are built for. A program's
    blocking key read waits in the keyboard service entry, a tick there opens
-   the popup, the popup reads keys through the keyboard service again, and
-   a keystroke with a tick let in by the BIOS's INT 09h comes on top: 1,344
-   bytes; the pool holds one keyboard level more. Four keyboard levels, as
-   the engine's handler counts them, fit whenever at most a key read is
-   active below them. An entry that finds no room passes the interrupt
-   straight on to the previous handler. */
+   the popup (the timer entry stays taken while it runs), and a keystroke
+   with a tick let in by the BIOS's INT 09h comes on top: the popup's own
+   key calls hold no reservation while the BIOS runs, since they are passed
+   on by a jump. The idle call's path (INT 28h, then the popup) is no
+   deeper. 1,664 bytes; the pool holds one keyboard level more. An entry
+   that finds no room passes the interrupt straight on to the previous
+   handler. */
 #define INTERRUPT_STACK_POOL_BYTES \
-    (2 * KEYBOARD_SERVICE_ENTRY_BYTES + 2 * TIMER_ENTRY_BYTES + 2 * KEYBOARD_ENTRY_BYTES)
+    (KEYBOARD_SERVICE_ENTRY_BYTES + 2 * TIMER_ENTRY_BYTES + 2 * KEYBOARD_ENTRY_BYTES)
 
 /* What an entry keeps at the top of its reservation: 44 bytes of saved
    registers, interrupted stack and entry index, then the 20-byte register
@@ -68,5 +71,9 @@
 /* The measuring build keeps high-water marks for the first five: the
    installation check is called from the foreground only, never nested. */
 #define MARKED_ENTRY_COUNT 5
+
+/* Where the measuring build's StackMarks (stack_marks.h) keeps its count of
+   broken canaries. */
+#define STACK_MARKS_BROKEN_CANARIES 24
 
 #endif

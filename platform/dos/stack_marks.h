@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <stddef.h>
+
 #include "platform/dos/interrupt_stacks.h"
 
 constexpr uint16_t stackMarksMarkerLength = 8;
@@ -15,8 +17,10 @@ struct StackMarks {
     uint16_t popupBytes;                  // deepest use below the popup's stack top
     uint16_t popupTop;                    // that top, the last time the popup ran
     uint16_t programStackTop;             // the program stack's top, for the distance
+    uint16_t brokenCanaries;              // entry exits that found their floor's canary overwritten
 };
-static_assert(sizeof(StackMarks) == 24, "interrupt_entries.S writes entryBytes at offset 8");
+static_assert(sizeof(StackMarks) == 26, "interrupt_entries.S writes entryBytes at offset 8");
+static_assert(offsetof(StackMarks, brokenCanaries) == STACK_MARKS_BROKEN_CANARIES, "interrupt_entries.S");
 
 #ifdef KEYVANE_DOS_STACK_REPORT
 extern "C" StackMarks interruptStackMarks;

@@ -13,12 +13,14 @@ namespace {
 
 constexpr uint8_t grayCharacter = 0xE0;
 constexpr uint8_t highestOriginalScanCode = 0x84;  // F11, F12 and later come after
+constexpr uint16_t mf2KeyboardId = 0x41AB;         // an enhanced keyboard, as translated
 
 enum KeyboardFunction : uint8_t {
     ReadKey = 0x00,
     KeyStatus = 0x01,
     ShiftStatus = 0x02,
     StoreKey = 0x05,
+    KeyboardId = 0x0A,
     ReadExtendedKey = 0x10,
     ExtendedKeyStatus = 0x11,
     ExtendedShiftStatus = 0x12,
@@ -117,6 +119,9 @@ void SimulatedPc::keyboardService(Registers& registers) {
         registers.ax = platform::makeWord(platform::highByte(registers.ax), full ? 1 : 0);
         break;
     }
+    case KeyboardId:
+        registers.bx = mf2KeyboardId;
+        break;
     default:
         break;
     }

@@ -234,6 +234,11 @@ void SimulatedPc::callVector(FarPointer address, Registers& registers) {
     interruptFlag_ = (registers.flags & platform::interruptFlag) != 0;
 }
 
+void SimulatedPc::jumpToVector(FarPointer address, Registers& registers) {
+    interruptFlag_ = false;
+    dispatch(address, registers);
+}
+
 void SimulatedPc::callInterrupt(uint8_t number, Registers& registers) {
     ++interruptCounts_[number];
     const uint8_t function = platform::highByte(registers.ax);

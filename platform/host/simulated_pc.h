@@ -182,6 +182,11 @@ public:
     void callInterrupt(uint8_t number, Registers& registers);
     // The same through a given address (pushf; call far).
     void callVector(FarPointer address, Registers& registers);
+    // A far jump out of an interrupt handler to another one: the code at
+    // address runs with interrupts disabled, finds the interrupted code's
+    // flags in registers.flags as the interrupt pushed them, and whatever it
+    // returns goes straight back to that code.
+    void jumpToVector(FarPointer address, Registers& registers);
     void setInterruptFlag(bool enabled) { interruptFlag_ = enabled; }
     // What 32-bit code can leave in the processor beyond the Registers
     // frame: the upper half of ESP (DOS gives back only SP after EXEC) and
