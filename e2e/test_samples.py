@@ -154,9 +154,11 @@ class SampleTests(harness.DosBoxTestCase):
         rest = len(first) + 1 + len(third)
         self.assertGreaterEqual(ticks[rest] - ticks[rest - 1], 30, "Alt+F3 did not wait")
 
-    # In DOSBox 0.74 KVNRES never ends a match-screen wait, with or without
-    # -F, although the text stands at its place (a screenshot shows Ready at
-    # row 2, column 1): the engine's fault, seen first here, not the sample's.
+    # In DOSBox 0.74 KVNRES compares the row above the one asked for: after
+    # CLS, <Match Screen:2,1,C> ends on the C of the top row and
+    # <Match Screen:1,1,C> never does, with or without -F; Ready stands at
+    # row 2, column 1 (a screenshot shows it) and the wait goes on. The
+    # engine's fault, seen first here, not the sample's.
     @unittest.expectedFailure
     def test_waiting_sample_match_screen(self):
         """Alt+F2 at the prompt: SEEN.TXT is written once Ready stands at
