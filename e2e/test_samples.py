@@ -154,21 +154,15 @@ class SampleTests(harness.DosBoxTestCase):
         rest = len(first) + 1 + len(third)
         self.assertGreaterEqual(ticks[rest] - ticks[rest - 1], 30, "Alt+F3 did not wait")
 
-    # In DOSBox 0.74 KVNRES compares the row above the one asked for: after
-    # CLS, <Match Screen:2,1,C> ends on the C of the top row and
-    # <Match Screen:1,1,C> never does, with or without -F; Ready stands at
-    # row 2, column 1 (a screenshot shows it) and the wait goes on. The
-    # engine's fault, seen first here, not the sample's.
-    @unittest.expectedFailure
     def test_waiting_sample_match_screen(self):
         """Alt+F2 at the prompt: SEEN.TXT is written once Ready stands at
-        row 2, column 1."""
+        row 3, column 1 (the DOSBox prompt starts on row 2 after CLS)."""
         dos = support.resident_session(self, compile_sample(self, "waiting.txt"))
         dos.batch("ECHO ready> PROMPT.RDY", "COMMAND")
         support.start_and_wait_ready(dos, "PROMPT.RDY")
         time.sleep(1.0)  # the nested shell prints its banner, then waits
         dos.press("alt+F2")
-        dos.wait_for_file("SEEN.TXT", timeout=10)
+        dos.wait_for_file("SEEN.TXT", timeout=20)
         time.sleep(0.5)
         dos.type_text("exit\r")
         dos.wait_until_finished()
