@@ -85,6 +85,7 @@ CURSOR_ADDRESS = 0x450  # 0040:0050, the cursor of page 0: column, row
 TICK_ADDRESS = 0x46C    # 0040:006C
 
 _PR_SET_PDEATHSIG = 1
+END_MARK_WHILE_WRITTEN = "~END.TMP"
 
 
 def missing_tools():
@@ -168,7 +169,11 @@ class Qmp:
     def __init__(self, path, timeout):
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.socket.settimeout(timeout)
-        self.socket.connect(path)
+        try:
+            self.socket.connect(path)
+        except OSError:
+            self.socket.close()
+            raise
         self.reader = self.socket.makefile("rb")
         self._read()  # the greeting
         self.command("qmp_capabilities")
@@ -296,7 +301,12 @@ class FreeDos(harness.DriveSession):
             "CD \\",
             "ECHO ON",
             "@CALL %s" % harness.BATCH_NAME,
-            "@ECHO end> %s:\\%s" % (letter, harness.END_MARK),
+            # DOS writes a new file's directory entry at once and the rest
+            # (its FAT sectors among them) when it is closed: the mark gets
+            # its name only after that, so a harness that sees it finds the
+            # disk whole.
+            "@ECHO end> %s:\\%s" % (letter, END_MARK_WHILE_WRITTEN),
+            "@REN %s:\\%s %s" % (letter, END_MARK_WHILE_WRITTEN, harness.END_MARK),
         ]).encode("latin-1")
 
     def _config(self):
@@ -365,15 +375,18 @@ class FreeDos(harness.DriveSession):
         self.process = harness._start_process(arguments, cwd=self.workdir, stdin=subprocess.DEVNULL,
                                               stdout=self.log, stderr=subprocess.STDOUT,
                                               preexec_fn=_die_with_parent)
-        harness._wait(self._socket_ready, 15.0, "QEMU's control socket")
-        self.qmp = Qmp(self.socket_path, 15.0)
+        self.qmp = harness._wait(self._connect, 15.0, "QEMU's control socket")
         return self
 
-    def _socket_ready(self):
+    def _connect(self):
         if self.process.poll() is not None:
             raise harness.HarnessError("QEMU ended at start-up (code %d); log:\n%s"
                                        % (self.process.returncode, self._log_text()))
-        return os.path.exists(self.socket_path)
+        # The socket's name appears a moment before QEMU listens on it.
+        try:
+            return Qmp(self.socket_path, 15.0)
+        except (FileNotFoundError, ConnectionRefusedError):
+            return None
 
     def run(self, timeout=None):
         """Starts the machine and waits until the batch has ended."""
@@ -384,8 +397,11 @@ class FreeDos(harness.DriveSession):
         return self.process is not None and self.process.poll() is None
 
     def wait_for_file(self, name, timeout=None):
-        """Waits until a file stands on the drive under test (the program
-        wrote and closed it: FreeDOS writes the directory through then)."""
+        """Waits until a file stands on the drive under test. DOS writes the
+        directory entry when the file is created: a program that marks a
+        moment with an empty file is past it then, but one whose file has
+        contents may still be writing them (write it under another name and
+        rename it, as DISKWORK does)."""
         return harness._wait(lambda: self._check_running() and self._on_disk(name), timeout or self.timeout,
                              "%s on drive %s:" % (name, self.drive_letter))
 
@@ -395,6 +411,11 @@ class FreeDos(harness.DriveSession):
         harness._wait(lambda: self._check_running() and self._on_disk(harness.END_MARK), timeout or self.timeout,
                       "the end of %s" % harness.BATCH_NAME)
         self.elapsed = time.monotonic() - self.started_at
+        # AUTOEXEC.BAT has one line left; the shell's prompt follows it.
+        try:
+            self.wait_for_prompt(timeout=5)
+        except harness.HarnessError:
+            pass
         self.final_screen = self.screen()
         self.stop()
         self._copy_drive_out()
@@ -497,10 +518,13 @@ class FreeDos(harness.DriveSession):
         self.last_screen = Screen(memory, (column, row))
         return self.last_screen
 
-    def wait_for_screen(self, wanted, timeout=None):
+    def wait_for_screen(self, wanted, timeout=None, what=None):
         """Waits until the screen shows a text (str) or a condition on the
-        Screen (a callable) holds; returns that screen."""
+        Screen (a callable) holds; returns that screen. what names the
+        condition in the failure (a callable's own "what" attribute, else
+        its name)."""
         test = wanted if callable(wanted) else (lambda screen: wanted in screen.text())
+        what = what or getattr(wanted, "what", None) or (repr(wanted) if not callable(wanted) else wanted.__name__)
         last = []
 
         def shown():
@@ -508,14 +532,14 @@ class FreeDos(harness.DriveSession):
             last[:] = [self.screen()]
             return last[0] if test(last[0]) else None
         try:
-            return harness._wait(shown, timeout or self.timeout, "%r on the screen" % (wanted,))
+            return harness._wait(shown, timeout or self.timeout, "%s on the screen" % what)
         except harness.HarnessError as error:
             raise harness.HarnessError("%s; the screen:\n%s" % (error, last[0].text() if last else ""))
 
     def wait_for_prompt(self, timeout=None):
         """Waits until the cursor stands behind a prompt ("C:\\>", "A:\\SUB>")."""
         return self.wait_for_screen(lambda s: re.fullmatch(r"[A-Z]:\\[^>]*>", s.cursor_line()),
-                                    timeout)
+                                    timeout, what="the cursor behind a prompt")
 
     def throttle_disk(self, requests_per_second):
         """Slows the hard disk to that many requests a second (0: full speed).

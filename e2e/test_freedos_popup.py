@@ -43,12 +43,21 @@ def disk_calls_address(dos):
     return segment * 16 + offset
 
 
+ROW_NAMES = {IDLE_MENU: "the menu", RECORD_PROMPT: "the record prompt"}
+
+
 def row_zero_is(expected):
-    return lambda screen: screen.row_bytes(0) == expected
+    def shown(screen):
+        return screen.row_bytes(0) == expected
+    shown.what = "%s on the top row" % ROW_NAMES.get(expected, "the row as before the popup")
+    return shown
 
 
 def row_zero_starts(text):
-    return lambda screen: screen.row_text(0).startswith(text)
+    def shown(screen):
+        return screen.row_text(0).startswith(text)
+    shown.what = "a top row starting %r" % text
+    return shown
 
 
 def diskwork_results(data):

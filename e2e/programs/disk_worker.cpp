@@ -10,8 +10,9 @@
 //
 // DOS and BIOS work for four timer ticks, then leave a gap of one tick in
 // which the program only computes (so a tick always lands in the gap), and
-// so on. At the start the program writes file.RDY with the address of the
-// InDOS byte, for a test to read while it runs: "indos SSSS:OOOO". (Whether
+// so on. At the start the program writes file.RDY (whole once it has that
+// name) with the address of the InDOS byte, for a test to read while it
+// runs: "indos SSSS:OOOO". (Whether
 // a BIOS disk call is under way DISKMARK tells.) The program ends at the key F10 (looked at in the gaps) or
 // after about a minute, and writes "rounds N errors E indos I": rounds
 // done, calls failed or data that read back wrong, and the times INT 28h
@@ -147,8 +148,12 @@ void locateInDos() {
     inDosOffset = registers.bx;
 }
 
+// The mark is written under a name of its own and renamed when it is
+// whole: DOS shows a new file's name at once, its contents only once it
+// is closed.
 bool markReady(const char* outputName) {
     char name[80];
+    char whileWritten[80];
     uint32_t length = strlen(outputName);
     if (length > sizeof name - 5) length = sizeof name - 5;
     uint32_t base = length;
@@ -156,13 +161,15 @@ bool markReady(const char* outputName) {
         if (outputName[i] == '.') base = i;
     memcpy(name, outputName, base);
     memcpy(name + base, ".RDY", 5);
+    memcpy(whileWritten, outputName, base);
+    memcpy(whileWritten + base, ".TMP", 5);
     char text[48];
     char* at = appendText(text, "indos ");
     at = appendNumber(at, inDosSegment, 16, 4);
     *at++ = ':';
     at = appendNumber(at, inDosOffset, 16, 4);
     at = appendText(at, "\r\n");
-    return writeText(name, text, static_cast<uint32_t>(at - text));
+    return writeText(whileWritten, text, static_cast<uint32_t>(at - text)) && platform::renameFile(whileWritten, name);
 }
 
 }  // namespace
