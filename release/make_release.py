@@ -10,6 +10,7 @@ name in capitals; every text file has CR LF line ends.
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -76,6 +77,8 @@ def floppy_layout(files):
 
 
 def mtools(arguments):
+    if shutil.which(arguments[0]) is None:
+        raise SystemExit("%s is not installed (tools/install-packages.sh release installs mtools)" % arguments[0])
     environment = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="1")
     subprocess.run(arguments, env=environment, check=True, stdout=subprocess.DEVNULL, timeout=60)
 
