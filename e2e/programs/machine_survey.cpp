@@ -12,6 +12,9 @@
 //   SURVEY ENV file       this program's environment, one string a line
 //   SURVEY HOG n          stays resident with all free memory but n
 //                         paragraphs taken, for the "Not enough memory" path
+//   SURVEY NOPRINTER      stays resident (its PSP only) as an INT 5 that
+//                         ends every print screen as a BIOS does whose
+//                         printer is missing: status FFh at 0050:0000
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
@@ -177,6 +180,30 @@ int hogMemory(uint16_t leaveFree) {
     return 1;  // the keep call does not come back
 }
 
+// The print screen of a BIOS whose printer never answers, as machine code
+// in the command tail of the PSP, which nothing reads once the program
+// runs: push ds; push ax; mov ax, 50h; mov ds, ax; mov byte [0], 0FFh;
+// pop ax; pop ds; iret.
+const uint8_t failingPrintScreen[] = {0x1E, 0x50, 0xB8, 0x50, 0x00, 0x8E, 0xD8, 0xC6,
+                                      0x06, 0x00, 0x00, 0xFF, 0x58, 0x1F, 0xCF};
+constexpr uint16_t commandTailOffset = 0x80;
+constexpr uint8_t printScreenVector = 0x05;
+constexpr uint16_t pspParagraphs = 0x10;
+
+int standInForAMissingPrinter() {
+    uint16_t psp = platform::dataSegment();  // tiny model: the PSP is our segment
+    platform::copyToFar(psp, commandTailOffset, failingPrintScreen, sizeof failingPrintScreen);
+    platform::disableInterrupts();
+    platform::setVector(printScreenVector, platform::FarPointer{commandTailOffset, psp});
+    platform::enableInterrupts();
+    platform::Registers registers = {};
+    registers.ax = platform::makeWord(keepFunction, 0);
+    registers.dx = pspParagraphs;
+    registers.ds = registers.es = psp;
+    platform::callInterrupt(dosInterrupt, registers);
+    return 1;  // the keep call does not come back
+}
+
 bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
 
 bool writeText(const char* name) {
@@ -190,6 +217,7 @@ bool writeText(const char* name) {
 }  // namespace
 
 int programMain(int argc, char** argv) {
+    if (argc == 2 && sameText(argv[1], "NOPRINTER")) return standInForAMissingPrinter();
     if (argc == 3) {
         if (sameText(argv[1], "VECTORS")) {
             listVectors();
@@ -209,6 +237,6 @@ int programMain(int argc, char** argv) {
         }
         if (sameText(argv[1], "HOG")) return hogMemory(static_cast<uint16_t>(parseDecimal(argv[2])));
     }
-    platform::writeConsoleText("Usage:  SURVEY VECTORS|MEMORY|STACKS|ENV file, SURVEY HOG paragraphs\n");
+    platform::writeConsoleText("Usage:  SURVEY VECTORS|MEMORY|STACKS|ENV file, SURVEY HOG paragraphs, SURVEY NOPRINTER\n");
     return 1;
 }
