@@ -17,28 +17,32 @@ ROW_CELLS = 80
 
 class FreeDosEngineTests(freedos_harness.FreeDosTestCase):
     def test_after_a_failed_print_screen_macro_keys_and_the_menu_key_still_work(self):
-        dos = self.freedos()
-        dos.copy_programs("KVNRES", "SURVEY")
-        dos.write_file("M.KVN", support.compile_listing(
-            "Macro:<F6>\n<Print Screen>\nEndmacro\n"
-            "Macro:<F5>\necho done>DONE.TXT<Enter>\nEndmacro\n"))
-        dos.batch("SURVEY NOPRINTER", "KVNRES M", "COMMAND")
-        dos.start()
-        dos.wait_for_prompt()
-        self.assertEqual(dos.read_far(0x50, 0, 1), b"\x00")
-        dos.press("F6")
-        deadline = time.monotonic() + 5
-        while dos.read_far(0x50, 0, 1) != b"\xff" and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(dos.read_far(0x50, 0, 1), b"\xff", "the macro's print screen failed")
-        dos.press("F5")
-        dos.wait_for_file("DONE.TXT", timeout=10)
-        dos.wait_for_prompt()
-        dos.press("ctrl+alt+m")
-        dos.wait_for_screen("Record", timeout=5)
-        dos.press("Escape")
-        dos.wait_for_prompt()
-        dos.finish("exit\n")
+        # The BIOS's own INT 09h issues INT 5 for Shift+PrtSc; the macro's
+        # comes from the engine's timer tick.
+        for print_key in ("shift+print", "F6"):
+            with self.subTest(print_key):
+                dos = self.freedos()
+                dos.copy_programs("KVNRES", "SURVEY")
+                dos.write_file("M.KVN", support.compile_listing(
+                    "Macro:<F6>\n<Print Screen>\nEndmacro\n"
+                    "Macro:<F5>\necho done>DONE.TXT<Enter>\nEndmacro\n"))
+                dos.batch("SURVEY NOPRINTER", "KVNRES M", "COMMAND")
+                dos.start()
+                dos.wait_for_prompt()
+                self.assertEqual(dos.read_far(0x50, 0, 1), b"\x00")
+                dos.press(print_key)
+                deadline = time.monotonic() + 5
+                while dos.read_far(0x50, 0, 1) != b"\xff" and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(dos.read_far(0x50, 0, 1), b"\xff", "the print screen failed")
+                dos.press("F5")
+                dos.wait_for_file("DONE.TXT", timeout=10)
+                dos.wait_for_prompt()
+                dos.press("ctrl+alt+m")
+                dos.wait_for_screen("Record", timeout=5)
+                dos.press("Escape")
+                dos.wait_for_prompt()
+                dos.finish("exit\n")
 
     def test_save_and_load_on_a_drive_without_a_disk_report_and_the_program_goes_on(self):
         dos = self.freedos(empty_drive_b=True)
