@@ -6,15 +6,20 @@ namespace {
 
 constexpr uint16_t masterCommandPort = 0x20;
 constexpr uint16_t slaveCommandPort = 0xA0;
-// OCW3: the next read of the command port returns the in-service register
-// (after a reset it returns the request register).
+// OCW3: the next reads of the command port return the in-service register,
+// or the request register, which is what they return after power-on.
 constexpr uint8_t readInServiceRegister = 0x0B;
+constexpr uint8_t readRequestRegister = 0x0A;
 constexpr uint8_t timerLineBit = 0x01;
 constexpr uint8_t timerSpecificEoi = 0x60;  // specific EOI for IRQ 0
 
+// Put back to the request register afterwards: drivers and BIOS code read
+// the port without selecting a register first and expect that one.
 uint8_t inService(uint16_t port) {
     platform::writePort(port, readInServiceRegister);
-    return platform::readPort(port);
+    uint8_t lines = platform::readPort(port);
+    platform::writePort(port, readRequestRegister);
+    return lines;
 }
 
 // The slave's lines show on the master's cascade line too, but a slave

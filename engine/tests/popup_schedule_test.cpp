@@ -212,6 +212,37 @@ TEST_F(PopupScheduleTest, NoPopupWhileAnotherDevicesInterruptIsInService) {
     }
 }
 
+// The engine's look at the in-service registers must not change what a
+// plain read of the controllers returns: the request register, as after
+// power-on, which drivers read without selecting it first.
+TEST_F(PopupScheduleTest, APlainReadOfTheControllersStillGivesTheRequestRegisterAfterTheEnginesLook) {
+    const DeviceInterrupt devices[] = {{"network card, IRQ 5", 5}, {"mouse, IRQ 12 on the slave", 12}};
+    for (const DeviceInterrupt& device : devices) {
+        SCOPED_TRACE(device.name);
+        SetUp();
+        install({});
+        uint8_t masterRead = 0xFF;
+        uint8_t slaveRead = 0xFF;
+        const uint8_t vectorNumber = device.line >= 8 ? static_cast<uint8_t>(0x70 + device.line - 8)
+                                                      : static_cast<uint8_t>(0x08 + device.line);
+        pc.setVector(vectorNumber, pc.addNativeHandler([&](platform::Registers&) {
+            pc.setInterruptFlag(true);
+            pc.passTicks(1);  // the pending request makes the tick look
+            pc.setInterruptFlag(false);
+            masterRead = pc.readPort(0x20);
+            slaveRead = pc.readPort(0xA0);
+            if (device.line >= 8) pc.writePort(0xA0, 0x20);
+            pc.writePort(0x20, 0x20);
+        }));
+        pressMenuHotKey(pc);
+        pc.run();
+        pc.raiseDeviceInterrupt(device.line);
+        ASSERT_EQ(popupsOpened(), 0);
+        EXPECT_EQ(masterRead, 0) << "nothing is waiting to be raised";
+        EXPECT_EQ(slaveRead, 0) << "nothing is waiting to be raised";
+    }
+}
+
 TEST_F(PopupScheduleTest, ATickInsideTheKeyboardInterruptNeverOpensThePopup) {
     const struct {
         const char* name;
