@@ -28,6 +28,10 @@ TRANSIENT_CONST const char recording[] = "KVNRES is recording a macro: nothing c
 TRANSIENT_CONST const char playing[] = "KVNRES is playing a macro: nothing changed.\n";
 
 TRANSIENT_BSS char digits[6];
+// What DS:SI and ES:DI point at when a number is asked: an installation
+// check of another program may fill or read a buffer there.
+constexpr uint16_t surveyBufferBytes = 64;
+TRANSIENT_BSS uint8_t surveyBuffer[surveyBufferBytes];
 
 TRANSIENT_CODE bool recordSignatureAt(platform::FarPointer record) {
     for (uint16_t i = 0; i < residentSignatureLength; ++i)
@@ -60,6 +64,8 @@ TRANSIENT_CODE void surveyMultiplexNumbers(MultiplexSurvey& survey) {
     for (uint16_t number = firstCandidate; number <= lastCandidate; ++number) {
         platform::Registers registers = {};
         registers.ax = platform::makeWord(static_cast<uint8_t>(number), installCheckFunction);
+        registers.ds = registers.es = platform::dataSegment();
+        registers.si = registers.di = platform::nearOffset(surveyBuffer);
         platform::callInterrupt(multiplexInterrupt, registers);
         uint8_t answer = platform::lowByte(registers.ax);
         if (answer == notInstalledAnswer) {

@@ -147,6 +147,37 @@ TEST_F(OneCopyTest, AForeignHandlerOnTheFirstNumberIsAskedKeptAndPassedTo) {
     EXPECT_EQ(again.run.end, host::ProgramEnd::Exited);
 }
 
+// Some installation checks hand the caller's buffer a name or take one from
+// it: asked with DS:SI and ES:DI at 0000:0000, such a handler would write
+// over the interrupt vectors.
+TEST_F(OneCopyTest, TheSurveyAsksWithBuffersOfItsOwn) {
+    const std::vector<uint8_t> vectorsBefore = [this] {
+        std::vector<uint8_t> bytes;
+        for (uint16_t i = 0; i < 0x400; ++i) bytes.push_back(pc.readByte(0, i));
+        return bytes;
+    }();
+    std::vector<std::pair<uint16_t, uint16_t>> buffers;
+    platform::FarPointer previous = pc.vector(0x2F);
+    pc.setVector(0x2F, pc.addNativeHandler([&](platform::Registers& registers) {
+        if (registers.ax != 0xC000) {
+            pc.callVector(previous, registers);
+            return;
+        }
+        buffers.emplace_back(registers.es, registers.ds);
+        for (uint16_t i = 0; i < 8; ++i) pc.writeByte(registers.es, static_cast<uint16_t>(registers.di + i), 'N');
+        registers.ax = 0xC0FF;
+    }));
+    ASSERT_EQ(runResident("a").run.end, host::ProgramEnd::StayedResident);
+    ASSERT_EQ(buffers.size(), 1u);
+    EXPECT_NE(buffers[0].first, 0) << "ES";
+    EXPECT_NE(buffers[0].second, 0) << "DS";
+    for (uint16_t i = 0; i < 0x400; ++i) {
+        if (i >= 4 * 0x09 && i < 4 * 0x30) continue;  // the vectors kvnres hooks, among them
+        ASSERT_EQ(pc.readByte(0, i), vectorsBefore[i]) << "vector table byte " << i;
+    }
+    EXPECT_EQ(installCheck(0xC1).bx, installedSignature);
+}
+
 TEST_F(OneCopyTest, WithEveryNumberTakenNothingIsInstalled) {
     for (int number = 0xC0; number <= 0xFF; ++number) installForeignMultiplex(static_cast<uint8_t>(number));
     VectorSet before = vectors();
