@@ -8,7 +8,9 @@
 #       the DOS runtime; the target is dos_<name in lower case>.
 #       WHOLE_PROGRAM optimises across files (link-time optimisation, no
 #       frame pointer): for programs that stay resident, where every byte
-#       counts. FORCE_CPU (test builds only) makes the start-up's CPU check
+#       counts. STAYS_RESIDENT checks after the link that nothing resident
+#       refers to the start-up part (platform/transient.h), which the keep
+#       call drops. FORCE_CPU (test builds only) makes the start-up's CPU check
 #       read the flags as an 8086 or a 286 would, so that the refusal can be
 #       seen on a 386.
 #   keyvane_dos_compile_check(TARGET FOLDERS folder...)
@@ -27,6 +29,7 @@ set(KEYVANE_DOS_CXX ${KEYVANE_DOS_CXX_DEFAULT} CACHE FILEPATH "g++ used for the 
 find_program(KEYVANE_DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(KEYVANE_DOS_NM NAMES nm REQUIRED)
 find_program(KEYVANE_DOS_OBJCOPY NAMES objcopy REQUIRED)
+find_program(KEYVANE_DOS_READELF NAMES readelf REQUIRED)
 
 set(KEYVANE_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(KEYVANE_DOS_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/platform/dos)
@@ -104,10 +107,11 @@ endfunction()
 set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
   -flto                             # inlining and dead-code removal across files: a resident program's code is its size
   -fomit-frame-pointer              # no EBP frame: smaller code and smaller stack frames
+  -fno-jump-tables                  # compare chains: smaller than a table in the resident data, and no table of start-up code there
 )
 
 function(keyvane_dos_program NAME)
-  cmake_parse_arguments(ARG "WHOLE_PROGRAM" "STACK;OUTPUT_DIRECTORY;FORCE_CPU" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_PROGRAM;STAYS_RESIDENT" "STACK;OUTPUT_DIRECTORY;FORCE_CPU" "SOURCES" ${ARGN})
   if(NOT ARG_STACK)
     message(FATAL_ERROR "keyvane_dos_program(${NAME}): give the stack size in bytes (STACK n)")
   endif()
@@ -134,6 +138,15 @@ function(keyvane_dos_program NAME)
   set(link_options -m elf_i386 -T ${KEYVANE_DOS_LINKER_SCRIPT}
       --gc-sections --orphan-handling=error --no-warn-rwx-segments
       --defsym=__stack_size=${ARG_STACK} -Map=${work}/${NAME}.map)
+  set(transient_check)
+  if(ARG_STAYS_RESIDENT)
+    # The relocations stay in the ELF file for the check; the flat image
+    # does not carry them.
+    list(APPEND link_options --emit-relocs)
+    set(transient_check COMMAND ${CMAKE_COMMAND} -DREADELF=${KEYVANE_DOS_READELF} -DNM=${KEYVANE_DOS_NM}
+        -DELF=${linked} -DSTAMP=${work}/transient-checked.stamp
+        -P ${CMAKE_SOURCE_DIR}/cmake/KeyvaneDosTransientCheck.cmake)
+  endif()
   if(ARG_WHOLE_PROGRAM)
     # The optimisation runs in the compiler at link time: g++ drives ld,
     # with the compile flags, and hands it the same options.
@@ -147,9 +160,10 @@ function(keyvane_dos_program NAME)
     OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
     COMMAND ${link_command} -o ${linked} ${objects}
+    ${transient_check}
     COMMAND ${KEYVANE_DOS_OBJCOPY} -O binary ${linked} ${image}
     COMMAND $<TARGET_FILE:mz_writer> ${image} ${exe}
-    DEPENDS ${objects} ${KEYVANE_DOS_LINKER_SCRIPT} mz_writer
+    DEPENDS ${objects} ${KEYVANE_DOS_LINKER_SCRIPT} mz_writer ${CMAKE_SOURCE_DIR}/cmake/KeyvaneDosTransientCheck.cmake
     COMMENT "DOS link ${NAME}.EXE (stack ${ARG_STACK} bytes)"
     VERBATIM)
   add_custom_target(dos_${lower} ALL DEPENDS ${exe})

@@ -9,8 +9,8 @@
 //
 // Rules for what is marked:
 //   - nothing resident may call it or read it once the program stays
-//     resident (the DOS build's transient check fails on such a reference);
-//     marked code may call resident code freely;
+//     resident (kvnres's link fails on such a reference: STAYS_RESIDENT in
+//     cmake/KeyvaneDos.cmake); marked code may call resident code freely;
 //   - constants take TRANSIENT_CONST, zero-initialised variables
 //     TRANSIENT_BSS: one section per kind, as the compiler requires;
 //   - the code that runs after the start-up-only part has been overwritten

@@ -32,6 +32,7 @@ SECTIONS
     . = 0x100;
     .text : {
         KEEP(*(.start))
+        __start_end = .;
         *(.text .text.*)
     }
     .rodata : {
