@@ -10,7 +10,7 @@
 #       frame pointer): for programs that stay resident, where every byte
 #       counts. STAYS_RESIDENT checks after the link that nothing resident
 #       refers to the start-up part (platform/transient.h), which the keep
-#       call drops. FORCE_CPU (test builds only) makes the start-up's CPU check
+#       call drops, and puts the popup's buffers into the PSP's spare part. FORCE_CPU (test builds only) makes the start-up's CPU check
 #       read the flags as an 8086 or a 286 would, so that the refusal can be
 #       seen on a 386.
 #   keyvane_dos_compile_check(TARGET FOLDERS folder...)
@@ -108,6 +108,14 @@ set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
   -flto                             # inlining and dead-code removal across files: a resident program's code is its size
   -fomit-frame-pointer              # no EBP frame: smaller code and smaller stack frames
   -fno-jump-tables                  # compare chains: smaller than a table in the resident data, and no table of start-up code there
+  # Measured on kvnres's resident part, each alone and together (about 200
+  # bytes less): small functions stay calls, structures of up to 8 bytes
+  # (far pointers) come back in registers instead of through memory, no
+  # value-range copies of code paths. No assembly returns or takes a
+  # structure by value, so the return convention concerns C++ alone.
+  -fno-inline-small-functions
+  -freg-struct-return
+  -fno-tree-vrp
 )
 
 function(keyvane_dos_program NAME)
@@ -126,6 +134,9 @@ function(keyvane_dos_program NAME)
   endif()
   if(ARG_FORCE_CPU)
     list(APPEND KEYVANE_DOS_EXTRA_FLAGS -DKEYVANE_DOS_FORCE_CPU=${ARG_FORCE_CPU})
+  endif()
+  if(ARG_STAYS_RESIDENT)
+    list(APPEND KEYVANE_DOS_EXTRA_FLAGS -DKEYVANE_POPUP_BUFFERS_IN_PSP)
   endif()
   keyvane_dos_compile(objects ${work}/obj ${KEYVANE_DOS_RUNTIME_SOURCES} ${ARG_SOURCES})
 

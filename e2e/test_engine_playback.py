@@ -33,6 +33,11 @@ PROMPT_LISTING = (
 
 FORTY_KEYS = "the quick brown fox jumps over the lazy1"
 
+# A store twice the size of KVNRES's start-up part, which it is moved down
+# over at the keep call: sixteen long macros, then the one the test plays.
+BIG_STORE_LISTING = "".join("Macro:<Alt %s>\n%s\nEndmacro\n" % (key, "abcde" * 50) for key in "abcdefghijklmnop") + (
+    "Macro:<F5>\n%s\nEndmacro\n" % FORTY_KEYS)
+
 
 def play_events_macro(dos):
     """Starts the events macro and ends its pause the way a user would."""
@@ -124,6 +129,18 @@ class PlaybackChecks:
                 dos.wait_until_finished()
                 words = support.words_of(support.read_log(dos.read_file("F.LOG")))
                 self.assertEqual(support.hex_words(words), support.hex_words(support.key_words(FORTY_KEYS)))
+
+    def test_the_last_macro_of_a_store_larger_than_the_start_up_part(self):
+        dos = support.resident_session(self, support.compile_listing(BIG_STORE_LISTING), "",
+                                       "KEYLOG BLOCK %04X BIG.LOG" % support.STOP_WORD)
+        support.start_and_wait_ready(dos, "BIG.RDY")
+        dos.press("F5")
+        time.sleep(1.5)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("RES.OUT"), b"")
+        words = support.words_of(support.read_log(dos.read_file("BIG.LOG")))
+        self.assertEqual(support.hex_words(words), support.hex_words(support.key_words(FORTY_KEYS)))
 
 
 class PlaybackTests(PlaybackChecks, harness.DosBoxTestCase):

@@ -160,7 +160,7 @@ TRANSIENT_CODE platform::FarPointer dosInDosAddress() {
     return {registers.bx, registers.es};
 }
 
-void dosKeepResident(uint16_t paragraphs, uint8_t exitCode) {
+TRANSIENT_CODE void dosKeepResident(uint16_t paragraphs, uint8_t exitCode) {
     platform::Registers registers = dosRegisters(keepFunction, exitCode);
     registers.dx = paragraphs;
     platform::callInterrupt(dosInterrupt, registers);

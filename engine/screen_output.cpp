@@ -77,8 +77,9 @@ void restoreScreenRow() {
 
 // Static, not on the stack: the popup's texts are written on engineStack,
 // which also carries the timer ticks that come while the popup waits. Only
-// the popup writes texts, and it never runs twice at once.
-uint8_t textLine[rowBytes];
+// the popup writes texts, and it never runs twice at once. Every cell it
+// copies out is written first.
+POPUP_BUFFER uint8_t textLine[rowBytes];
 
 void writeText(uint16_t column, const char* text) {
     uint8_t* line = textLine;

@@ -39,9 +39,6 @@ void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value);
 void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value);
 void copyFromFar(void* target, uint16_t segment, uint16_t offset, uint16_t count);
 void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
-// Moves whole paragraphs from one far place to a lower or equal one,
-// lowest address first, so the two may overlap.
-void moveParagraphsDown(uint16_t targetSegment, uint16_t sourceSegment, uint16_t paragraphs);
 // The segment of the program's own data, so that a buffer of ours can be
 // handed to DOS or the BIOS as segment:offset.
 uint16_t dataSegment();

@@ -39,4 +39,14 @@ uint16_t residentParagraphs();
 // program image, and the question is whether the segment is its data.
 bool sameProgramAt(uint16_t dataSegment);
 
+// The end of a resident program whose store lies behind its image: moves
+// the paragraphs from source down to target (the two may overlap), writes
+// target into segmentWord, and terminates and stays resident with
+// keepParagraphs (INT 21h 31h, exit code 0). Interrupts are off from the
+// move until segmentWord holds the new place. At most 1000h paragraphs.
+// DOS: resident assembly, since the move overwrites the start-up part its
+// caller runs in. Host: the same through the simulated DOS.
+[[noreturn]] void moveDownAndKeep(uint16_t target, uint16_t source, uint16_t paragraphs, uint16_t& segmentWord,
+                                  uint16_t keepParagraphs);
+
 }  // namespace platform

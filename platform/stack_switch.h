@@ -23,6 +23,12 @@ namespace platform {
 
 // The stack position of the caller: offset = SP, segment = SS.
 FarPointer currentStack();
+// The top of the program's own stack (DOS: the link's __stack_top in our
+// segment; host: the stack the simulated program reports, currentStack()).
+// A resident program's popup may take all of it: once the program stays
+// resident no frame of its start-up is live, and a popup that comes before
+// starts below the code it interrupted (runOnStack).
+FarPointer programStackTop();
 // Runs body with SS:SP = stackTop and comes back to the caller's stack.
 void runOnStack(FarPointer stackTop, void (*body)());
 

@@ -13,10 +13,21 @@
 //     cmake/KeyvaneDos.cmake); marked code may call resident code freely;
 //   - constants take TRANSIENT_CONST, zero-initialised variables
 //     TRANSIENT_BSS: one section per kind, as the compiler requires;
-//   - the code that runs after the start-up-only part has been overwritten
-//     (the keep call and what leads up to it) stays unmarked and must not be
-//     inlined into marked code: give it `noinline`.
+//   - nothing may run from the start-up part once the store has been moved
+//     over it: platform::moveDownAndKeep, resident assembly on DOS, moves
+//     the store and makes the keep call without coming back.
 #pragma once
+
+// Buffers that only the popup uses, and that nothing needs to find zeroed:
+// in kvnres (built with KEYVANE_POPUP_BUFFERS_IN_PSP) they lie in the PSP
+// from 5Ch on, the two FCBs and the command tail, which nothing reads once
+// the start-up has taken its arguments (DOS writes there only for FCB and
+// find calls, which the engine never makes). Elsewhere, plain data.
+#if defined(KEYVANE_TARGET_DOS) && defined(KEYVANE_POPUP_BUFFERS_IN_PSP)
+#define POPUP_BUFFER __attribute__((section(".psp.spare")))
+#else
+#define POPUP_BUFFER
+#endif
 
 #if defined(KEYVANE_TARGET_DOS)
 #define TRANSIENT_CODE __attribute__((section(".transient.text")))

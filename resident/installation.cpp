@@ -52,18 +52,10 @@ TRANSIENT_CODE void releaseEnvironment() {
     platform::writeFarWord(psp, environmentSegmentOffset, 0);
 }
 
-// Runs after the start-up-only part has been overwritten: it must stay out
-// of it, and so must everything it calls.
-__attribute__((noinline)) void stayResident() {
-    uint16_t kept = residentPart;
-    if (storeBehindImage) {
-        uint16_t home = static_cast<uint16_t>(platform::programPrefixSegment() + residentPart);
-        // The handlers are live: none may see the store half moved.
-        platform::disableInterrupts();
-        platform::moveParagraphsDown(home, storeStart.segment, storeParagraphs());
-        storeStart.segment = home;
-        platform::enableInterrupts();
-        kept = static_cast<uint16_t>(kept + storeParagraphs());
-    }
-    dosKeepResident(kept, 0);
+TRANSIENT_CODE void stayResident() {
+    if (!storeBehindImage) dosKeepResident(residentPart, 0);
+    // The store may be larger than the start-up part: the two overlap.
+    uint16_t home = static_cast<uint16_t>(platform::programPrefixSegment() + residentPart);
+    platform::moveDownAndKeep(home, storeStart.segment, storeParagraphs(), storeStart.segment,
+                              static_cast<uint16_t>(residentPart + storeParagraphs()));
 }

@@ -59,9 +59,9 @@ TRANSIENT_CODE int residentMain(int argc, char** argv) {
     applyOptions(options);
     // Further names are ignored.
     if (!prepareStore(argc > 1 ? argv[1] : nullptr, allocateStoreBehindImage)) return 1;
-    // The popup runs on this very stack: once the program stays resident,
-    // nothing of the start-up below this point is needed any more.
-    installEngine(platform::currentStack());
+    // The popup runs on the program's stack, all of it: once the program
+    // stays resident, nothing of the start-up is needed any more.
+    installEngine(platform::programStackTop());
     releaseEnvironment();
     installInstallationCheck(survey.freeNumber);
     stayResident();

@@ -161,17 +161,6 @@ int exerciseFarMemory() {
     check("bios columns", readFarWord(biosData, screenColumns) == 80);
     check("data segment", dataSegment() != 0 && nearOffset(text) == reinterpret_cast<uintptr_t>(text));
 
-    // Three paragraphs of the bottom row one paragraph down: the two places
-    // overlap, and nothing of the source may be overwritten before it is read.
-    constexpr uint16_t bottomRow = colourText + 24 * 160 / 16;
-    uint8_t row[160];
-    copyFromFar(row, bottomRow, 0, sizeof row);
-    for (uint16_t i = 0; i < 48; ++i) writeFarByte(bottomRow + 1, i, static_cast<uint8_t>(i + 1));
-    moveParagraphsDown(bottomRow, bottomRow + 1, 3);
-    bool moved = true;
-    for (uint16_t i = 0; i < 48; ++i) moved = moved && readFarByte(bottomRow, i) == i + 1;
-    check("far move down, overlapping", moved);
-    copyToFar(bottomRow, 0, row, sizeof row);
     return failed ? 1 : 0;
 }
 

@@ -36,35 +36,6 @@ void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t c
     for (uint16_t i = 0; i < count; ++i) writeFarByte(segment, static_cast<uint16_t>(offset + i), bytes[i]);
 }
 
-void moveParagraphsDown(uint16_t targetSegment, uint16_t sourceSegment, uint16_t paragraphs) {
-    // At most 32 KiB at a time, so SI and DI never wrap inside a chunk;
-    // chunks go upward, as the words inside each do.
-    constexpr uint16_t chunkParagraphs = 0x800;
-    constexpr uint16_t wordsPerParagraph = 8;
-    while (paragraphs != 0) {
-        uint16_t chunk = paragraphs < chunkParagraphs ? paragraphs : chunkParagraphs;
-        uint32_t words = static_cast<uint32_t>(chunk) * wordsPerParagraph;
-        // DS and ES point elsewhere only inside this statement, which
-        // touches no memory of ours; both are put back before it ends.
-        asm volatile(
-            "pushw %%ds\n\t"
-            "pushw %%es\n\t"
-            "movw %w1, %%es\n\t"
-            "movw %w2, %%ds\n\t"
-            "xorw %%si, %%si\n\t"
-            "xorw %%di, %%di\n\t"
-            "rep movsw\n\t"
-            "popw %%es\n\t"
-            "popw %%ds"
-            : "+c"(words)
-            : "r"(targetSegment), "r"(sourceSegment)
-            : "esi", "edi", "memory");
-        targetSegment = static_cast<uint16_t>(targetSegment + chunk);
-        sourceSegment = static_cast<uint16_t>(sourceSegment + chunk);
-        paragraphs = static_cast<uint16_t>(paragraphs - chunk);
-    }
-}
-
 uint16_t dataSegment() {
     uint16_t segment;
     asm volatile("movw %%ds, %0" : "=r"(segment));

@@ -29,6 +29,12 @@ pspCommandTail = 0x80;
 
 SECTIONS
 {
+    /* Popup buffers of kvnres (POPUP_BUFFER, platform/transient.h) in the
+       PSP's FCBs and command tail, which the start-up has read by then. */
+    .psp.spare 0x5C (NOLOAD) : {
+        *(.psp.spare)
+    }
+    ASSERT(. <= 0x100, "the popup buffers do not fit into the PSP's spare part")
     . = 0x100;
     .text : {
         KEEP(*(.start))

@@ -19,6 +19,10 @@ uint16_t programPrefixSegment() { return dataSegment(); }
 extern "C" const uint8_t __memory_paragraphs[];
 extern "C" const uint8_t __resident_paragraphs[];
 
+// keep_resident.S
+extern "C" [[noreturn]] void dosMoveDownAndKeep(uint16_t target, uint16_t source, uint16_t paragraphs,
+                                                uint16_t* segmentWord, uint16_t keepParagraphs);
+
 uint16_t imageParagraphs() { return nearOffset(__memory_paragraphs); }
 uint16_t residentParagraphs() { return nearOffset(__resident_paragraphs); }
 
@@ -33,6 +37,11 @@ TRANSIENT_CODE bool sameProgramAt(uint16_t segment) {
         if (memcmp(piece, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), count) != 0) return false;
     }
     return true;
+}
+
+void moveDownAndKeep(uint16_t target, uint16_t source, uint16_t paragraphs, uint16_t& segmentWord,
+                     uint16_t keepParagraphs) {
+    dosMoveDownAndKeep(target, source, paragraphs, &segmentWord, keepParagraphs);
 }
 
 }  // namespace platform

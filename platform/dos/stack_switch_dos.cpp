@@ -59,6 +59,8 @@ FarPointer currentStack() {
     return stack;
 }
 
+FarPointer programStackTop() { return FarPointer{nearOffset(__stack_top), dataSegment()}; }
+
 void runOnStack(FarPointer stackTop, void (*body)()) {
     FarPointer top = belowInterruptedCode(stackTop);
 #ifdef KEYVANE_DOS_STACK_REPORT

@@ -42,16 +42,6 @@ void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t c
     }
 }
 
-void moveParagraphsDown(uint16_t targetSegment, uint16_t sourceSegment, uint16_t paragraphs) {
-    constexpr uint32_t paragraphBytes = 16;
-    const uint32_t target = uint32_t{targetSegment} * paragraphBytes;
-    const uint32_t source = uint32_t{sourceSegment} * paragraphBytes;
-    for (uint32_t at = 0; at < uint32_t{paragraphs} * paragraphBytes; ++at) {
-        pc().writeByte(static_cast<uint16_t>((target + at) >> 4), static_cast<uint16_t>((target + at) & 15),
-                       pc().readByte(static_cast<uint16_t>((source + at) >> 4), static_cast<uint16_t>((source + at) & 15)));
-    }
-}
-
 uint16_t dataSegment() { return host::programDataSegment; }
 uint16_t nearOffset(const void* pointer) { return pc().nearOffset(pointer); }
 

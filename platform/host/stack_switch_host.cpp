@@ -26,6 +26,8 @@ namespace platform {
 
 FarPointer currentStack() { return host::reportedStack; }
 
+FarPointer programStackTop() { return host::reportedStack; }
+
 void runOnStack(FarPointer stackTop, void (*body)()) {
     if (host::switchLog.depth > 0) throw host::MachineFault("runOnStack called while a switched body still runs");
     ++host::switchLog.calls;

@@ -173,7 +173,7 @@ TEST_F(StartupTest, InstallsTheEngineAndKeepsItsPartAndTheStoreInOneBlock) {
         }
 
         EXPECT_TRUE(sameVector(inDosFlag, dos->inDosAddress()));
-        EXPECT_TRUE(sameVector(engineStack, platform::currentStack()));
+        EXPECT_TRUE(sameVector(engineStack, platform::programStackTop()));
         // The store moved down behind the resident part, over the start-up
         // part (the host's image is 400h paragraphs, the last quarter of it
         // start-up only), and the keep call holds the two in the program's
