@@ -4,6 +4,8 @@
 # would run into the store. Reads the relocations that the link kept
 # (--emit-relocs) of the resident sections; start.S's entry, which moves the
 # start-up part into place and jumps into it, is the one place allowed to.
+# The layout symbols of link.ld (names with "__") are boundaries and sizes,
+# read as numbers (__stack_top may equal the start-up part's first byte).
 # Run with -DREADELF=readelf -DNM=nm -DELF=program.elf -DSTAMP=file
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -40,7 +42,7 @@ foreach(line IN LISTS lines)
     math(EXPR place "0x${CMAKE_MATCH_1}")
     math(EXPR target "0x${CMAKE_MATCH_2}")
     set(name "${CMAKE_MATCH_3}")
-    if(target GREATER_EQUAL transient_start AND target LESS transient_end
+    if(target GREATER_EQUAL transient_start AND target LESS transient_end AND NOT name MATCHES "^__"
        AND NOT (place GREATER_EQUAL entry_start AND place LESS entry_end))
       math(EXPR place_hex "${place}" OUTPUT_FORMAT HEXADECIMAL)
       list(APPEND offending "${section} at ${place_hex} refers to ${name}")

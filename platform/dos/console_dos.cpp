@@ -11,32 +11,30 @@ namespace platform {
 
 namespace {
 
-constexpr uint16_t chunkSize = 128;
-char chunk[chunkSize + 1];  // one spare byte: a CR LF pair never splits
-
-void writeChunk(uint16_t length) {
+void writeBytes(const char* bytes, uint32_t length) {
     if (length == 0) return;  // a zero-length write would truncate a redirected file
     dos::DosRegisters r{};
     r.ax = dos::functionWord(dos::writeFunction);
     r.bx = dos::standardOutput;
-    r.cx = length;
-    r.dx = dos::nearAddress(chunk);
+    r.cx = static_cast<uint16_t>(length);
+    r.dx = dos::nearAddress(bytes);
     dos::callDos(r);  // nowhere to report a failing console
 }
 
 }  // namespace
 
+// Straight from the caller's text, line by line: no buffer of our own,
+// which a resident program would keep for nothing.
 void writeConsole(const char* text, uint32_t length) {
-    uint16_t used = 0;
+    static const char lineEnd[] = {'\r', '\n'};
+    uint32_t start = 0;
     for (uint32_t i = 0; i < length; ++i) {
-        if (text[i] == '\n') chunk[used++] = '\r';
-        chunk[used++] = text[i];
-        if (used >= chunkSize) {
-            writeChunk(used);
-            used = 0;
-        }
+        if (text[i] != '\n') continue;
+        writeBytes(text + start, i - start);
+        writeBytes(lineEnd, sizeof lineEnd);
+        start = i + 1;
     }
-    writeChunk(used);
+    writeBytes(text + start, length - start);
 }
 
 void writeConsoleText(const char* text) { writeConsole(text, strlen(text)); }
