@@ -10,7 +10,7 @@
 #       frame pointer): for programs that stay resident, where every byte
 #       counts. STAYS_RESIDENT checks after the link that nothing resident
 #       refers to the start-up part (platform/transient.h), which the keep
-#       call drops, and puts the popup's buffers into the PSP's spare part. FORCE_CPU (test builds only) makes the start-up's CPU check
+#       call drops, and puts the engine's spare-PSP buffers there. FORCE_CPU (test builds only) makes the start-up's CPU check
 #       read the flags as an 8086 or a 286 would, so that the refusal can be
 #       seen on a 386.
 #   keyvane_dos_compile_check(TARGET FOLDERS folder...)
@@ -136,7 +136,7 @@ function(keyvane_dos_program NAME)
     list(APPEND KEYVANE_DOS_EXTRA_FLAGS -DKEYVANE_DOS_FORCE_CPU=${ARG_FORCE_CPU})
   endif()
   if(ARG_STAYS_RESIDENT)
-    list(APPEND KEYVANE_DOS_EXTRA_FLAGS -DKEYVANE_POPUP_BUFFERS_IN_PSP)
+    list(APPEND KEYVANE_DOS_EXTRA_FLAGS -DKEYVANE_PSP_SPARE_BUFFERS)
   endif()
   keyvane_dos_compile(objects ${work}/obj ${KEYVANE_DOS_RUNTIME_SOURCES} ${ARG_SOURCES})
 

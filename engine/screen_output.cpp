@@ -38,7 +38,8 @@ bool retraceBitIs(bool set) {
 uint16_t screenSegment = colourSegment;
 uint16_t screenOffset = 0;
 uint16_t screenRowBytes = rowBytes;
-uint8_t rowBuffer[rowBytes] = {};
+// Always filled by saveScreenRow before it is read.
+PSP_SPARE_BUFFER uint8_t rowBuffer[rowBytes];
 int16_t savedRow = -1;
 
 bool detectVideo() {
@@ -75,19 +76,23 @@ void restoreScreenRow() {
     if (savedRow == 0) platform::copyToFar(screenSegment, screenOffset, rowBuffer, rowBytes);
 }
 
-// Static, not on the stack: the popup's texts are written on engineStack,
-// which also carries the timer ticks that come while the popup waits. Only
-// the popup writes texts, and it never runs twice at once. Every cell it
-// copies out is written first.
-POPUP_BUFFER uint8_t textLine[rowBytes];
-
+// Straight into video memory, cell by cell, after the one retrace wait the
+// video method asks for: no line buffer, which would be resident for the
+// popup alone.
 void writeText(uint16_t column, const char* text) {
-    uint8_t* line = textLine;
     uint8_t attribute = parameterBlock.normalAttribute;
     uint16_t cells = 0;
     // Cut at the row's right edge: a blank run that a user typed into a
     // prompt field must not spill onto row 1, which the popup never restores.
     uint16_t room = column < screenColumns ? static_cast<uint16_t>(screenColumns - column) : 0;
+    uint16_t cell = static_cast<uint16_t>(screenOffset + column * cellBytes);
+    auto put = [&](uint8_t character) {
+        platform::writeFarWord(screenSegment, cell, platform::makeWord(attribute, character));
+        cell = static_cast<uint16_t>(cell + cellBytes);
+        ++cells;
+    };
+    if (parameterBlock.videoMethod == Snowchecked || parameterBlock.videoMethod == retraceBeforeWritesOnly)
+        waitRetrace();
     const uint8_t* at = reinterpret_cast<const uint8_t*>(text);
     while (*at != 0 && cells < room) {
         if (*at == attributeToggle) {
@@ -99,22 +104,13 @@ void writeText(uint16_t column, const char* text) {
         if (*at == blankRun) {
             uint8_t count = at[1];
             if (count == 0) break;  // the count byte is the text's terminating zero
-            for (uint16_t blank = 0; blank < count && cells < room; ++blank, ++cells) {
-                line[cells * cellBytes] = blankCharacter;
-                line[cells * cellBytes + 1] = attribute;
-            }
+            for (uint16_t blank = 0; blank < count && cells < room; ++blank) put(blankCharacter);
             at += 2;
         } else {
-            line[cells * cellBytes] = *at;
-            line[cells * cellBytes + 1] = attribute;
-            ++cells;
+            put(*at);
             ++at;
         }
     }
-    if (parameterBlock.videoMethod == Snowchecked || parameterBlock.videoMethod == retraceBeforeWritesOnly)
-        waitRetrace();
-    platform::copyToFar(screenSegment, static_cast<uint16_t>(screenOffset + column * cellBytes), line,
-                        static_cast<uint16_t>(cells * cellBytes));
 }
 
 uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platform::FarPointer text) {
@@ -131,9 +127,9 @@ uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platfo
 
 TRANSIENT_CODE void printString(const char* text) { platform::writeConsoleText(text); }
 
-void ringBell() { platform::writeConsole(&bellCharacter, 1); }
+TRANSIENT_CODE void ringBell() { platform::writeConsole(&bellCharacter, 1); }
 
-void failAndExit() {
+TRANSIENT_CODE void failAndExit() {
     ringBell();
     platform::exitProgram(1);
 }

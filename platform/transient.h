@@ -18,15 +18,16 @@
 //     the store and makes the keep call without coming back.
 #pragma once
 
-// Buffers that only the popup uses, and that nothing needs to find zeroed:
-// in kvnres (built with KEYVANE_POPUP_BUFFERS_IN_PSP) they lie in the PSP
-// from 5Ch on, the two FCBs and the command tail, which nothing reads once
-// the start-up has taken its arguments (DOS writes there only for FCB and
-// find calls, which the engine never makes). Elsewhere, plain data.
-#if defined(KEYVANE_TARGET_DOS) && defined(KEYVANE_POPUP_BUFFERS_IN_PSP)
-#define POPUP_BUFFER __attribute__((section(".psp.spare")))
+// Engine buffers that nothing needs to find zeroed and that nothing uses
+// before the vectors are hooked: in kvnres (built with
+// KEYVANE_PSP_SPARE_BUFFERS) they lie in the PSP from 5Ch on, the two FCBs
+// and the command tail, which nothing reads once the start-up has taken its
+// arguments (DOS writes there only for FCB and find calls, which the engine
+// never makes). 164 bytes. Elsewhere, plain data.
+#if defined(KEYVANE_TARGET_DOS) && defined(KEYVANE_PSP_SPARE_BUFFERS)
+#define PSP_SPARE_BUFFER __attribute__((section(".psp.spare")))
 #else
-#define POPUP_BUFFER
+#define PSP_SPARE_BUFFER
 #endif
 
 #if defined(KEYVANE_TARGET_DOS)

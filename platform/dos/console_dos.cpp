@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/dos_functions.h"
+#include "platform/transient.h"
 
 #include <string.h>
 
@@ -11,7 +12,7 @@ namespace platform {
 
 namespace {
 
-void writeBytes(const char* bytes, uint32_t length) {
+TRANSIENT_CODE void writeBytes(const char* bytes, uint32_t length) {
     if (length == 0) return;  // a zero-length write would truncate a redirected file
     dos::DosRegisters r{};
     r.ax = dos::functionWord(dos::writeFunction);
@@ -25,8 +26,8 @@ void writeBytes(const char* bytes, uint32_t length) {
 
 // Straight from the caller's text, line by line: no buffer of our own,
 // which a resident program would keep for nothing.
-void writeConsole(const char* text, uint32_t length) {
-    static const char lineEnd[] = {'\r', '\n'};
+TRANSIENT_CODE void writeConsole(const char* text, uint32_t length) {
+    TRANSIENT_CONST static const char lineEnd[] = {'\r', '\n'};
     uint32_t start = 0;
     for (uint32_t i = 0; i < length; ++i) {
         if (text[i] != '\n') continue;
@@ -37,9 +38,9 @@ void writeConsole(const char* text, uint32_t length) {
     writeBytes(text + start, length - start);
 }
 
-void writeConsoleText(const char* text) { writeConsole(text, strlen(text)); }
+TRANSIENT_CODE void writeConsoleText(const char* text) { writeConsole(text, strlen(text)); }
 
-void exitProgram(int code) {
+TRANSIENT_CODE void exitProgram(int code) {
     dos::DosRegisters r{};
     r.ax = dos::functionWord(dos::exitFunction, static_cast<uint8_t>(code));
     dos::callDos(r);

@@ -93,7 +93,7 @@ __attribute__((used)) StackMarks interruptStackMarks = {{'K', 'V', 'N', 'S', 'T'
 
 namespace {
 
-void writeNumber(uint16_t number) {
+TRANSIENT_CODE void writeNumber(uint16_t number) {
     char digits[6];
     int at = 5;
     digits[at] = 0;
@@ -104,7 +104,7 @@ void writeNumber(uint16_t number) {
     platform::writeConsoleText(digits + at);
 }
 
-void writeMark(const char* name, uint16_t used, uint16_t size) {
+TRANSIENT_CODE void writeMark(const char* name, uint16_t used, uint16_t size) {
     platform::writeConsoleText(name);
     writeNumber(used);
     platform::writeConsoleText(" of ");
@@ -113,7 +113,8 @@ void writeMark(const char* name, uint16_t used, uint16_t size) {
 
 }  // namespace
 
-extern "C" void reportInterruptStackUse() {
+// Runs at the program's exit, with the rest of the start-up part.
+extern "C" TRANSIENT_CODE void reportInterruptStackUse() {
     const uint16_t sizes[MARKED_ENTRY_COUNT] = {KEYBOARD_ENTRY_BYTES, DISK_ENTRY_BYTES, KEYBOARD_SERVICE_ENTRY_BYTES,
                                          TIMER_ENTRY_BYTES, DOS_IDLE_ENTRY_BYTES};
     const char* const names[MARKED_ENTRY_COUNT] = {"entry stacks: int09 ", ", int13 ", ", int16 ", ", int1c ", ", int28 "};

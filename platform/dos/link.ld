@@ -29,12 +29,13 @@ pspCommandTail = 0x80;
 
 SECTIONS
 {
-    /* Popup buffers of kvnres (POPUP_BUFFER, platform/transient.h) in the
-       PSP's FCBs and command tail, which the start-up has read by then. */
+    /* Engine buffers of kvnres (PSP_SPARE_BUFFER, platform/transient.h) in
+       the PSP's FCBs and command tail, which the start-up has read by the
+       time the engine runs. */
     .psp.spare 0x5C (NOLOAD) : {
         *(.psp.spare)
     }
-    ASSERT(. <= 0x100, "the popup buffers do not fit into the PSP's spare part")
+    ASSERT(. <= 0x100, "the spare-PSP buffers do not fit into the PSP's spare part")
     . = 0x100;
     .text : {
         KEEP(*(.start))

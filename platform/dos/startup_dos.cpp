@@ -80,7 +80,7 @@ TRANSIENT_CODE int splitCommandTail() {
 #ifdef KEYVANE_DOS_STACK_REPORT
 // Measuring builds only: "stack: N of M bytes" after the program's own
 // output, N being the deepest byte that lost start.S's paint.
-void reportStackUse() {
+TRANSIENT_CODE void reportStackUse() {
     const uint8_t* deepest = __stack_bottom;
     while (deepest < __stack_top && *deepest == STACK_PAINT) ++deepest;
     char text[] = "stack: 00000 of 00000 bytes\n";
