@@ -46,6 +46,8 @@ TEST_F(StartupTest, OptionsAndTheFileNameAnywhereOnTheLine) {
         {"B without a number keeps the minimum", "-B", {}, {0, 528, 0, 0, 0, 0}, ""},
         {"B below the file's needs is raised", "-b16 macros", one, {0, 544, 0, 0, 0, 0}, "macros.kvn"},
         {"the last B wins", "-b9000 macros -b3000", one, {0, 3000, 0, 0, 0, 0}, "macros.kvn"},
+        // Larger than the host image's start-up quarter: moved over it, overlapping.
+        {"a store larger than the start-up part", "-b16000 macros", one, {0, 16000, 0, 0, 0, 0}, "macros.kvn"},
         {"a drive without a dot gets .kvn", "c:macros", one, {0, 544, 0, 0, 0, 0}, "c:macros.kvn"},
         {"further names are ignored", "macros other.kvn", one, {0, 544, 0, 0, 0, 0}, "macros.kvn"},
     };
