@@ -22,13 +22,13 @@ one test can run on either platform) on a machine of its own:
         def test_prompt(self):
             dos = self.freedos()
             dos.copy_programs("KVNRES")
-            dos.batch("KVNRES")
+            dos.batch("KVNRES", "COMMAND")  # the batch goes on in a second shell
             dos.start()
             dos.wait_for_prompt()
             dos.press("ctrl+alt+m")
             screen = dos.wait_for_screen("Record")
             ...
-            dos.finish("exit")      # type at the prompt, then end the session
+            dos.finish("exit\n")    # leaves the second shell: the batch ends
 
 Every wait has a bound, and only the session's own QEMU is stopped, by its
 process id (it also dies with the test process: PR_SET_PDEATHSIG).
@@ -59,6 +59,8 @@ BOOT_SECTOR = "BOOTSECT.BIN"
 
 DEFAULT_TIMEOUT = 60.0
 POLL_SECONDS = 0.05
+# How long a prompt must stand still before it counts as the shell waiting.
+PROMPT_SETTLE_SECONDS = 0.3
 # A chord is held this long; the BIOS sees press and release as a user's.
 KEY_HOLD_MS = 30
 # QEMU spaces the queued press and release events of send-key about 10 ms
@@ -421,8 +423,10 @@ class FreeDos(harness.DriveSession):
         self._copy_drive_out()
 
     def finish(self, text="", timeout=None):
-        """Types text (at the prompt, say "exit\\n" to leave a second shell),
-        then waits for the end of the batch as wait_until_finished()."""
+        """Types text, then waits for the end of the batch as
+        wait_until_finished(). To type at a prompt, end the batch with
+        COMMAND and the text with "exit\\n": the batch ends when that second
+        shell does (the first one's prompt comes after the batch)."""
         if text:
             self.type_text(text)
         self.wait_until_finished(timeout)
@@ -536,10 +540,20 @@ class FreeDos(harness.DriveSession):
         except harness.HarnessError as error:
             raise harness.HarnessError("%s; the screen:\n%s" % (error, last[0].text() if last else ""))
 
-    def wait_for_prompt(self, timeout=None):
-        """Waits until the cursor stands behind a prompt ("C:\\>", "A:\\SUB>")."""
-        return self.wait_for_screen(lambda s: re.fullmatch(r"[A-Z]:\\[^>]*>", s.cursor_line()),
-                                    timeout, what="the cursor behind a prompt")
+    def wait_for_prompt(self, timeout=None, settle=PROMPT_SETTLE_SECONDS):
+        """Waits until the cursor stands behind a prompt ("C:\\>", "A:\\SUB>")
+        and the screen stays as it is for settle seconds: a batch file
+        echoes each line behind a prompt too, for a moment."""
+        since = {}
+
+        def at_prompt(screen):
+            if not re.fullmatch(r"[A-Z]:\\[^>]*>", screen.cursor_line()):
+                since.clear()
+                return False
+            if since.get("screen") != (screen.memory, screen.cursor):
+                since.update(screen=(screen.memory, screen.cursor), at=time.monotonic())
+            return time.monotonic() - since["at"] >= settle
+        return self.wait_for_screen(at_prompt, timeout, what="the cursor behind a prompt")
 
     def throttle_disk(self, requests_per_second):
         """Slows the hard disk to that many requests a second (0: full speed).
