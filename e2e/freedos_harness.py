@@ -88,6 +88,10 @@ TICK_ADDRESS = 0x46C    # 0040:006C
 
 _PR_SET_PDEATHSIG = 1
 END_MARK_WHILE_WRITTEN = "~END.TMP"
+# FreeCOM's first line: the kernel booted and read CONFIG.SYS.
+SHELL_BANNER = "FreeCom version"
+BOOT_SECONDS = 30.0
+BOOT_ATTEMPTS = 2
 
 
 def missing_tools():
@@ -359,6 +363,32 @@ class FreeDos(harness.DriveSession):
     # --- running ------------------------------------------------------------
 
     def start(self):
+        """Boots the machine from fresh disks and returns once FreeCOM has
+        started. A boot that never gets there (on a host short of time, a
+        BIOS disk read can time out and the kernel reads a FAT sector it did
+        not get) is tried once more from fresh disks."""
+        for attempt in range(1, BOOT_ATTEMPTS + 1):
+            self._boot()
+            screen = self._wait_for_shell()
+            if screen is None:
+                return self
+            self.stop()
+            sys.stderr.write("\n[e2e] %s: FreeDOS did not reach its shell (boot %d of %d); the screen:\n%s\n"
+                             % (self.name, attempt, BOOT_ATTEMPTS, screen))
+        raise harness.HarnessError("FreeDOS did not reach its shell in %d boots" % BOOT_ATTEMPTS)
+
+    def _wait_for_shell(self):
+        """None once the shell's banner shows, else the screen's text."""
+        try:
+            self.wait_for_screen(SHELL_BANNER, timeout=BOOT_SECONDS)
+            return None
+        except harness.HarnessError as error:
+            return self.last_screen.text() if self.last_screen is not None else str(error)
+
+    def _boot(self):
+        for image in (self.floppy, self.hard_disk, self.socket_path):
+            if os.path.exists(image):
+                os.remove(image)
         self._make_floppy()
         self._make_hard_disk()
         self._copy_drive_in()
