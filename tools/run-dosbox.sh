@@ -23,6 +23,11 @@ build=${KEYVANE_BUILD_DIR:-$root/build}
 programs=(KVNRES KVNRUN KVN2TXT TXT2KVN KVNCFG)
 
 "$root/tools/install-packages.sh" build dosbox
+# Before the build, so that a missing display does not cost one.
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No DISPLAY: DOSBox needs a desktop (or any X display) to open its window." >&2
+  exit 1
+fi
 
 if [ "${1:-}" = "--no-build" ]; then
   shift
@@ -33,10 +38,6 @@ else
   cmake --build "$build" -j"${KEYVANE_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 fi
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No DISPLAY: DOSBox needs a desktop (or any X display) to open its window." >&2
-  exit 1
-fi
 # A display that has just been started (a new Xvfb, a desktop still
 # logging in) can refuse the first clients.
 for attempt in $(seq 1 50); do
