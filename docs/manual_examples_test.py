@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Every macro example of the manual compiles with txt2kvn, lists back with
-kvn2txt (plain and -R), and the listing compiles to the same bytes; every event keyword of
-the key-name table has an example; the DOS manual is ASCII in CR LF lines.
+kvn2txt (plain and -R), and the listing compiles to the same bytes; every
+event keyword of the key-name table has an example; every option of every
+program's usage text is in that program's section; the DOS manual is ASCII
+in CR LF lines.
 
     manual_examples_test.py MANUAL.md KEY_NAMES TXT2KVN KVN2TXT KEYVANE.TXT
 """
@@ -16,6 +18,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import render_manual  # noqa: E402
 
 MANUAL, KEY_NAMES, TXT2KVN, KVN2TXT, TEXT = sys.argv[1:6]
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The files that hold the programs' usage texts ("/?").
+HELP_SOURCES = ("resident/launcher_help.cpp", "convert/converter_help.cpp", "config/configurator_help.cpp")
 
 
 def examples():
@@ -61,6 +66,25 @@ class ManualTests(unittest.TestCase):
             with self.subTest(keyword=keyword):
                 stem = re.escape(keyword[:-1].lower())
                 self.assertRegex(text, stem + "[:>]")
+
+    def test_every_option_of_a_usage_text_is_in_its_programs_section(self):
+        with open(MANUAL, encoding="utf-8") as f:
+            manual = f.read()
+        found = {}
+        for name in HELP_SOURCES:
+            with open(os.path.join(SOURCE, name), encoding="latin-1") as f:
+                text = f.read()
+            # Each usage text runs from its "Usage:" line to the next one.
+            for part in re.split(r"(?=Usage:  )", text)[1:]:
+                program = re.match(r"Usage:  (\w+)", part).group(1).upper()
+                found[program] = sorted(set(re.findall(r'"  /(\S+?)[n ]', part)))
+        self.assertEqual(sorted(found), ["KVN2TXT", "KVNCFG", "KVNRES", "KVNRUN", "TXT2KVN"])
+        for program, options in found.items():
+            section = re.search(r"\n## %s:(.*?)(?=\n## )" % program, manual, re.S)
+            self.assertIsNotNone(section, "no section for " + program)
+            for option in options:
+                with self.subTest(program=program, option=option):
+                    self.assertRegex(section.group(1), r"`[^`]*/%s" % re.escape(option))
 
     def test_the_dos_manual_is_ascii_text_in_cr_lf_lines(self):
         with open(TEXT, "rb") as f:
