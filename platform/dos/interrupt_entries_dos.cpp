@@ -81,7 +81,13 @@ TRANSIENT_CODE bool entriesIdleIn(uint16_t segment) {
 
 TRANSIENT_CODE void setMultiplexFilter(uint8_t functionNumber) { multiplexFilter = functionNumber; }
 
-void passCallOn() { passCallOnRequested = 1; }
+// The request is one word for every entry: set with interrupts enabled, it
+// would be taken by the exit of whatever interrupt came next. Disabled here
+// too, whatever the caller did; the entry's exit keeps them so.
+void passCallOn() {
+    disableInterrupts();
+    passCallOnRequested = 1;
+}
 
 TRANSIENT_CODE void countDiskCallsIn(uint16_t* counter) { diskCallCounter = nearOffset(counter); }
 
