@@ -272,11 +272,14 @@ class FreeDos(harness.DriveSession):
     DriveSession's read_file() and friends, and final_screen.
     """
 
-    def __init__(self, name="freedos", timeout=DEFAULT_TIMEOUT, drive="C", memory_mb=16, empty_drive_b=False):
+    def __init__(self, name="freedos", timeout=DEFAULT_TIMEOUT, drive="C", memory_mb=16, drive_b=None):
         super().__init__(name, timeout)
-        # A second floppy drive with no disk in it: every access to B: is a
-        # "not ready" critical error.
-        self.empty_drive_b = empty_drive_b
+        # A second floppy drive: "empty" (no disk: every access to B: is a
+        # "not ready" critical error) or "write-protected" (a blank disk that
+        # refuses every write with a write-protect critical error).
+        if drive_b not in (None, "empty", "write-protected"):
+            raise ValueError("drive B: is empty or write-protected")
+        self.drive_b = drive_b
         if drive not in ("A", "C"):
             raise ValueError("the files under test go on A: or C:")
         self.drive_letter = drive
@@ -328,6 +331,15 @@ class FreeDos(harness.DriveSession):
             with open(path, "wb") as f:
                 f.write(data)
             _mtools(["mcopy", "-i", self.floppy, path, "::" + name])
+
+    def _drive_b_arguments(self):
+        if self.drive_b == "empty":
+            return ["-drive", "if=floppy,index=1"]
+        if self.drive_b == "write-protected":
+            image = os.path.join(self.workdir, "b.img")
+            _mtools(["mformat", "-i", image, "-C", "-f", "1440", "-v", "BLANK", "::"])
+            return ["-drive", "if=floppy,index=1,format=raw,readonly=on,file=%s" % image]
+        return []
 
     def _make_hard_disk(self):
         partition = os.path.join(self.workdir, "partition.img")
@@ -397,7 +409,7 @@ class FreeDos(harness.DriveSession):
             "-nodefaults", "-vga", "std", "-display", "none", "-serial", "none", "-parallel", "none",
             "-monitor", "none", "-no-reboot",
             "-drive", "if=floppy,index=0,format=raw,file=%s" % self.floppy,
-        ] + (["-drive", "if=floppy,index=1"] if self.empty_drive_b else []) + [
+        ] + self._drive_b_arguments() + [
             "-drive", "if=ide,index=0,format=raw,id=hd0,file=%s" % self.hard_disk,
             "-boot", "order=a,menu=off",
             "-qmp", "unix:%s,server=on,wait=off" % self.socket_path,

@@ -1,6 +1,7 @@
 """The engine on the FreeDOS kernel under QEMU, where DOS's own handlers
 are at work: the popup's Save and Load on a drive with no disk fail with
-their error line while the program under the popup goes on (FreeCOM's
+their error line, and so does Save on a write-protected disk, while the
+program under the popup goes on (FreeCOM's
 critical-error handler would otherwise ask on the screen and could end it),
 KVNRUN hands its child the tail as typed, and after a print screen that
 failed (a stand-in INT 5 leaves the BIOS's failure status FFh) macro keys
@@ -12,7 +13,8 @@ import unittest
 import engine_support as support
 import freedos_harness
 
-ROW_CELLS = 80
+CANNOT_CREATE = "ERROR: Could not open file for writing."
+NOT_FOUND = "ERROR: File not found."
 
 
 class FreeDosEngineTests(freedos_harness.FreeDosTestCase):
@@ -45,13 +47,19 @@ class FreeDosEngineTests(freedos_harness.FreeDosTestCase):
                 dos.finish("exit\n")
 
     def test_save_and_load_on_a_drive_without_a_disk_report_and_the_program_goes_on(self):
-        dos = self.freedos(empty_drive_b=True)
+        self.check_save_and_load("empty", [("s", CANNOT_CREATE), ("l", NOT_FOUND)])
+
+    def test_save_on_a_write_protected_disk_reports_and_the_program_goes_on(self):
+        self.check_save_and_load("write-protected", [("s", CANNOT_CREATE)])
+
+    def check_save_and_load(self, drive_b, commands):
+        dos = self.freedos(drive_b=drive_b)
         dos.copy_programs("KVNRES", "PROBE")
         dos.write_file("M.KVN", support.compile_listing("Macro:<F5>\nabc\nEndmacro\n"))
         dos.batch("KVNRES M", "PROBE KEYS > KEYS.OUT")
         dos.start()
         dos.wait_for_file("KEYS.RDY")
-        for command, line in (("s", "ERROR: Could not open file for writing."), ("l", "ERROR: File not found.")):
+        for command, line in commands:
             with self.subTest(command):
                 dos.press("ctrl+alt+m")
                 dos.wait_for_screen("Record")
