@@ -21,6 +21,10 @@ constexpr uint8_t extendedErrorFunction = 0x59;
 constexpr uint8_t serverFunction = 0x5D;  // AL 0Ah: set extended error
 constexpr uint8_t setExtendedError = 0x0A;
 constexpr uint16_t defaultDtaOffset = 0x80;  // in the PSP
+// DOS keeps the caller's SS:SP in the current PSP at every call, and
+// returns from EXEC to what the parent's PSP holds there: kvnrun waits in
+// EXEC while the popup makes our PSP current, so its word pair is kept.
+constexpr uint16_t savedStackOffset = 0x2E;
 
 // 59h exists from DOS 3.0 on, 5D0Ah from 3.1 on. Before DOS 3.0, 50h and
 // 51h switch to DOS's own stack unless the critical-error flag (the byte
@@ -33,6 +37,7 @@ uint16_t dosVersion = 0;  // major high, minor low
 
 // What was the program's, kept while the popup runs.
 platform::FarPointer savedDta = {0, 0};
+uint16_t engineStackInPsp[2];
 uint16_t savedPsp = 0;
 bool extendedErrorSaved = false;
 
@@ -106,6 +111,7 @@ void takeOverDosState() {
                                                    ? platform::failCriticalErrorHandler()
                                                    : platform::ignoreBreakHandler());
     }
+    platform::copyFromFar(engineStackInPsp, enginePsp, savedStackOffset, sizeof engineStackInPsp);
     callPspFunction(setPspFunction, enginePsp);
     platform::Registers dta = callDos(functionWord(getDtaFunction));
     savedDta = {dta.bx, dta.es};
@@ -115,6 +121,7 @@ void takeOverDosState() {
 void giveBackDosState() {
     callDos(functionWord(setDtaFunction), 0, savedDta.segment, savedDta.offset);
     callPspFunction(setPspFunction, savedPsp);
+    platform::copyToFar(enginePsp, savedStackOffset, engineStackInPsp, sizeof engineStackInPsp);
     for (int i = 0; i < guardedCount; ++i) platform::setVector(guardedVectors[i], savedVectors[i]);
     // Last: no call of ours may fail after it.
     if (extendedErrorSaved)

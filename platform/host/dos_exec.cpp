@@ -307,6 +307,8 @@ void SimulatedDos::execute(Registers& r) {
     const Program program = *registered;
 
     const uint16_t parent = currentPsp_;
+    const uint16_t parentStack[2] = {pc_.readWord(parent, pspStackOffset),
+                                     pc_.readWord(parent, pspStackOffset + 2)};
     const uint16_t environmentSource = pc_.readWord(r.es, r.bx);
     auto farAt = [&](uint16_t offset) {
         return FarPointer{pc_.readWord(r.es, static_cast<uint16_t>(r.bx + offset)),
@@ -371,6 +373,9 @@ void SimulatedDos::execute(Registers& r) {
     }
     backToParent.armed = false;
     restoreProcess(parentState);
+    if (pc_.readWord(parent, pspStackOffset) != parentStack[0] ||
+        pc_.readWord(parent, pspStackOffset + 2) != parentStack[1])
+        throw MachineFault("a DOS call with the parent's PSP current overwrote the SS:SP that EXEC returns to");
     pc_.setInterruptFlag(true);  // the exception left the machine as the child's last call had it
     // A 386 child may leave ESP's upper half and the direction flag set, and
     // DOS gives back only SS:SP: so this one does.

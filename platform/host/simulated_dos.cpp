@@ -159,6 +159,12 @@ void SimulatedDos::dispatch(Registers& r) {
         return;
     }
     checkReentry(function);
+    // DOS keeps the caller's SS:SP in the current PSP at every call; EXEC
+    // returns to the parent with what stands there. A serial number stands
+    // for the stack pointer here.
+    ++callSerial_;
+    pc_.writeWord(currentPsp_, pspStackOffset, static_cast<uint16_t>(callSerial_));
+    pc_.writeWord(currentPsp_, pspStackOffset + 2, static_cast<uint16_t>(callSerial_ >> 16));
     CallGuard guard(*this, function);
     pc_.setInterruptFlag(true);  // DOS lets interrupts in at once
     checkBreak(function);

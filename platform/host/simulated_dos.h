@@ -30,6 +30,7 @@ constexpr uint16_t firstMcbSegment = 0x0100;    // start of the memory arena
 constexpr uint16_t arenaEndSegment = 0xA000;    // 640 KiB of conventional memory
 constexpr uint16_t criticalErrorOffset = 0x0010;  // the byte before InDOS, as in DOS 3.1+
 constexpr uint16_t inDosOffset = 0x0011;
+constexpr uint16_t pspStackOffset = 0x002E;      // the caller's SS:SP, kept by every INT 21h call
 constexpr uint16_t listOfListsOffset = 0x0026;  // the first MCB's segment is the word before it
 
 // DOS error codes (AX with the carry flag set).
@@ -396,6 +397,7 @@ private:
     // memory blocks; the link state is only kept and reported.
     uint16_t allocationStrategy_ = 0;
     bool upperMemoryLinked_ = false;
+    uint32_t callSerial_ = 0;  // what a call leaves at PSP:2Eh
     bool breakPending_ = false;
     FloppyDrive floppy_ = FloppyDrive::None;
     int criticalErrors_ = 0;
