@@ -45,8 +45,10 @@ uint16_t skipWord(uint16_t at, uint16_t length) {
     return at;
 }
 
-// The child's tail: our own after the program's name, as it stands.
-void buildCommandTail(uint16_t wordsBefore) {
+// The child's tail: our own after the program's name, as it stands. Not
+// inlined, nor is parseFcbs: their frames must be gone before the EXEC
+// call, whose frames stay in place below the popup's stack top.
+__attribute__((noinline)) void buildCommandTail(uint16_t wordsBefore) {
     uint16_t length = 0;
     while (length < static_cast<uint8_t>(ownTail[0]) && length < longestTail && ownTail[1 + length] != tailEnd)
         ++length;
@@ -71,7 +73,7 @@ uint16_t parseFcb(uint16_t from, uint8_t* fcb) {
 }
 
 // The two FCBs from the child's first two names, as a shell fills them.
-void parseFcbs() {
+__attribute__((noinline)) void parseFcbs() {
     for (uint16_t i = 0; i < fcbBytes; ++i) firstFcb[i] = secondFcb[i] = 0;
     uint16_t next = parseFcb(platform::nearOffset(commandTail + 1), firstFcb);
     parseFcb(next, secondFcb);
