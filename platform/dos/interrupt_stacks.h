@@ -18,8 +18,8 @@
    1Ch and 28h handlers installed before ours, the BIOS INT 16h status call
    of a waiting read, a mouse or network driver's interrupt that arrives
    before the next entry moves on.
-     INT 09h  measured 148: 416, a margin of 268
-     INT 16h  measured 138: 416, a margin of 278; calls the engine does not
+     INT 09h  measured 156: 416, a margin of 260
+     INT 16h  measured 150: 416, a margin of 266; calls the engine does not
               serve go on by a far jump, on the caller's stack
      INT 1Ch  measured 158: 416, a margin of 258
      INT 28h  not called in DOSBox; a path like the timer's without the
