@@ -148,6 +148,18 @@ TRANSIENT_CODE bool dosFree(uint16_t segment) {
     return callDos(registers);
 }
 
+TRANSIENT_CODE bool dosUpperMemoryLinked(bool& known) {
+    platform::Registers registers = dosRegisters(strategyFunction, getUpperLink);
+    known = callDos(registers);
+    return known && platform::lowByte(registers.ax) != 0;
+}
+
+TRANSIENT_CODE bool dosLinkUpperMemory(bool linked) {
+    platform::Registers registers = dosRegisters(strategyFunction, setUpperLink);
+    registers.bx = linked ? 1 : 0;
+    return callDos(registers);
+}
+
 TRANSIENT_CODE uint16_t dosFirstMemoryBlock() {
     platform::Registers registers = dosRegisters(listOfListsFunction);
     platform::callInterrupt(dosInterrupt, registers);

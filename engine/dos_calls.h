@@ -34,6 +34,11 @@ uint16_t dosAllocateLow(uint16_t paragraphs);
 bool dosResize(uint16_t segment, uint16_t paragraphs);
 // 49h.
 bool dosFree(uint16_t segment);
+// 5802h: whether upper memory is linked into the memory chain; false also
+// on a DOS before 5, which has no upper memory to link (known stays false).
+bool dosUpperMemoryLinked(bool& known);
+// 5803h: links upper memory in (or out); false when DOS refuses.
+bool dosLinkUpperMemory(bool linked);
 // 52h: the segment of the first memory control block, the word DOS keeps
 // in front of its list of lists.
 uint16_t dosFirstMemoryBlock();

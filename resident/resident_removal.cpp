@@ -64,20 +64,28 @@ TRANSIENT_CODE const Hooked* vectorHookedSince(const ResidentCopy& copy, const H
     return nullptr;
 }
 
-// Every block the copy owns, found before any is freed: freeing may merge
-// neighbours and move the headers the walk reads.
-TRANSIENT_CODE uint16_t ownedBlocks(uint16_t owner, uint16_t (&blocks)[mostOwnedBlocks]) {
+// Every block the copy owns besides its program block, found before any is
+// freed: freeing may merge neighbours and move the headers the walk reads.
+// A copy loaded high has blocks in upper memory, which the chain shows only
+// while it is linked in; DOS's default is unlinked, so the walk links it
+// for itself and puts it back as it found it.
+TRANSIENT_CODE uint16_t otherOwnedBlocks(uint16_t owner, uint16_t (&blocks)[mostOwnedBlocks]) {
+    bool linkKnown = false;
+    bool wasLinked = dosUpperMemoryLinked(linkKnown);
+    if (linkKnown && !wasLinked) dosLinkUpperMemory(true);
     uint16_t count = 0;
     uint16_t header = dosFirstMemoryBlock();
     for (uint16_t walked = 0; walked < mostBlocksWalked; ++walked) {
         uint8_t kind = platform::readFarByte(header, 0);
         if (kind != middleBlock && kind != lastBlock) break;
         uint16_t paragraphs = platform::readFarWord(header, sizeOffset);
-        if (platform::readFarWord(header, ownerOffset) == owner && count < mostOwnedBlocks)
-            blocks[count++] = static_cast<uint16_t>(header + 1);
+        uint16_t block = static_cast<uint16_t>(header + 1);
+        if (platform::readFarWord(header, ownerOffset) == owner && block != owner && count < mostOwnedBlocks)
+            blocks[count++] = block;
         if (kind == lastBlock) break;
         header = static_cast<uint16_t>(header + paragraphs + 1);
     }
+    if (linkKnown && !wasLinked) dosLinkUpperMemory(false);
     return count;
 }
 
@@ -113,11 +121,14 @@ TRANSIENT_CODE int removeResidentCopy(const MultiplexSurvey& survey) {
     // Nothing calls into the copy any more; its claim goes before its memory.
     releaseResidentEngine(copy);
 
+    // The program block is the PSP's own, freed by its segment whatever the
+    // walk saw: that is the one block a removal must not leave behind.
     uint16_t blocks[mostOwnedBlocks];
-    uint16_t owned = ownedBlocks(copy.programSegment, blocks);
+    uint16_t owned = otherOwnedBlocks(copy.programSegment, blocks);
     uint16_t kept = 0;
     for (uint16_t i = 0; i < owned; ++i)
         if (!dosFree(blocks[i])) ++kept;
+    if (!dosFree(copy.programSegment)) ++kept;
     if (kept != 0) return refuse(removedButKept, decimalText(kept), blocksKept);
     printString(removed);
     return 0;

@@ -7,6 +7,14 @@
 // last fit from the top of the highest. Free neighbours are merged as soon
 // as a block is freed or shrunk, so a memory walker sees no two free blocks
 // in a row.
+//
+// Upper memory, when a test adds it, is laid out as DOS 5+ does: the last
+// conventional block stops one paragraph short of 640 KiB, a system block
+// at 9FFFh covers the gap up to the upper region, and the upper region's own
+// chain ends with 'Z'. With the link off (the default) the last conventional
+// block is the 'Z' and a walker never sees upper memory; 5803h BX=1 turns
+// it into an 'M'. Freeing and the process end reach upper blocks either way,
+// as DOS's do.
 #include "platform/host/simulated_dos.h"
 
 #include <algorithm>
@@ -29,10 +37,14 @@ constexpr uint16_t ownerOffset = 1;
 constexpr uint16_t sizeOffset = 3;
 constexpr uint16_t nameOffset = 8;
 constexpr uint16_t nameLength = 8;
+constexpr uint16_t systemOwner = 0x0008;
+constexpr uint16_t upperSeam = arenaEndSegment - 1;  // the system block bridging to upper memory
 constexpr int chainLimit = 0x1000;  // more blocks than 640 KiB can hold
 constexpr uint16_t fitBits = 0x0003;
 constexpr uint16_t bestFit = 0x0001;
 constexpr uint16_t lastFit = 0x0002;
+constexpr uint16_t upperFirst = 0x0040;
+constexpr uint16_t upperOnly = 0x0080;
 // Low memory only, upper memory first, upper memory only: the values DOS
 // accepts with each fit in the low bits.
 constexpr uint16_t upperMemoryBits[] = {0x0000, 0x0040, 0x0080};
@@ -77,9 +89,53 @@ void split(ControlBlock block, uint16_t paragraphs) {
 }  // namespace
 
 void SimulatedDos::resetArena() {
+    upperMemoryStart_ = upperMemoryEnd_ = 0;
     ControlBlock first(pc_, firstMcbSegment);
     first.write(lastBlock, freeOwner, static_cast<uint16_t>(arenaEndSegment - firstMcbSegment - 1));
     first.clearName();
+}
+
+void SimulatedDos::addUpperMemory(uint16_t start, uint16_t end) {
+    uint16_t segment = firstMcbSegment;
+    while (!ControlBlock(pc_, segment).last()) segment = static_cast<uint16_t>(ControlBlock(pc_, segment).next());
+    ControlBlock last(pc_, segment);
+    if (!last.free() || last.next() != arenaEndSegment || start <= arenaEndSegment || end <= start + 1) {
+        throw MachineFault("upper memory needs a free last block up to 640 KiB and a region above it");
+    }
+    last.write(lastBlock, freeOwner, static_cast<uint16_t>(last.size() - 1));
+    ControlBlock(pc_, upperSeam).write(middleBlock, systemOwner, static_cast<uint16_t>(start - upperSeam - 1));
+    ControlBlock upper(pc_, start);
+    upper.write(lastBlock, freeOwner, static_cast<uint16_t>(end - start - 1));
+    upper.clearName();
+    upperMemoryStart_ = start;
+    upperMemoryEnd_ = end;
+    if (upperMemoryLinked_) linkUpperMemory(true);
+}
+
+void SimulatedDos::linkUpperMemory(bool linked) {
+    upperMemoryLinked_ = linked;
+    if (upperMemoryEnd_ == 0) return;
+    uint16_t segment = firstMcbSegment;
+    for (int count = 0; count < chainLimit; ++count) {
+        ControlBlock block(pc_, segment);
+        if (block.next() == upperSeam) {
+            pc_.writeByte(segment, signatureOffset, linked ? middleBlock : lastBlock);
+            return;
+        }
+        segment = static_cast<uint16_t>(block.next());
+    }
+}
+
+uint16_t SimulatedDos::chainEnd() const {
+    if (upperMemoryEnd_ == 0) return arenaEndSegment;
+    return upperMemoryLinked_ ? upperMemoryEnd_ : upperSeam;
+}
+
+uint16_t SimulatedDos::nextInArena(uint16_t segment) const {
+    const ControlBlock block(pc_, segment);
+    if (!block.last()) return static_cast<uint16_t>(block.next());
+    if (upperMemoryEnd_ != 0 && block.next() == upperSeam) return upperSeam;
+    return 0;
 }
 
 bool SimulatedDos::chainIntact() const {
@@ -87,8 +143,8 @@ bool SimulatedDos::chainIntact() const {
     for (int count = 0; count < chainLimit; ++count) {
         const ControlBlock block(pc_, segment);
         if (block.signature() != middleBlock && block.signature() != lastBlock) return false;
-        if (block.next() > arenaEndSegment) return false;
-        if (block.last()) return block.next() == arenaEndSegment;
+        if (block.next() > chainEnd()) return false;
+        if (block.last()) return block.next() == chainEnd();
         segment = static_cast<uint16_t>(block.next());
     }
     return false;
@@ -96,26 +152,23 @@ bool SimulatedDos::chainIntact() const {
 
 int SimulatedDos::findControlBlock(uint16_t mcb) const {
     uint16_t segment = firstMcbSegment;
-    for (int index = 0; index < chainLimit; ++index) {
-        const ControlBlock block(pc_, segment);
+    for (int index = 0; index < chainLimit && segment != 0; ++index) {
         if (segment == mcb) return index;
-        if (block.last()) return -1;
-        segment = static_cast<uint16_t>(block.next());
+        segment = nextInArena(segment);
     }
     return -1;
 }
 
 void SimulatedDos::coalesceFreeBlocks() {
     uint16_t segment = firstMcbSegment;
-    for (int count = 0; count < chainLimit; ++count) {
+    for (int count = 0; count < chainLimit && segment != 0; ++count) {
         ControlBlock block(pc_, segment);
         while (block.free() && !block.last()) {
             const ControlBlock next(pc_, static_cast<uint16_t>(block.next()));
             if (!next.free()) break;
             block.write(next.signature(), freeOwner, static_cast<uint16_t>(block.size() + next.size() + 1));
         }
-        if (block.last()) return;
-        segment = static_cast<uint16_t>(block.next());
+        segment = nextInArena(segment);
     }
 }
 
@@ -129,20 +182,26 @@ uint16_t SimulatedDos::allocateBlock(uint16_t paragraphs, uint16_t owner, DosErr
     const uint16_t fit = allocationStrategy_ & fitBits;
     uint16_t found = 0;
     uint16_t foundSize = 0;
-    for (uint16_t segment = firstMcbSegment;;) {
-        const ControlBlock block(pc_, segment);
-        if (block.free()) {
-            largest = std::max(largest, block.size());
-            const bool fits = block.size() >= paragraphs;
-            const bool better = found == 0 || fit == lastFit || (fit == bestFit && block.size() < foundSize);
-            if (fits && better) {
-                found = segment;
-                foundSize = block.size();
+    auto search = [&](uint16_t from) {
+        for (uint16_t segment = from;;) {
+            const ControlBlock block(pc_, segment);
+            if (block.free()) {
+                largest = std::max(largest, block.size());
+                const bool fits = block.size() >= paragraphs;
+                const bool better = found == 0 || fit == lastFit || (fit == bestFit && block.size() < foundSize);
+                if (fits && better) {
+                    found = segment;
+                    foundSize = block.size();
+                }
             }
+            if (block.last()) break;
+            segment = static_cast<uint16_t>(block.next());
         }
-        if (block.last()) break;
-        segment = static_cast<uint16_t>(block.next());
-    }
+    };
+    // Upper memory only, or first, when the strategy asks and the link is on.
+    const bool upperAsked = upperMemoryLinked_ && upperMemoryEnd_ != 0;
+    if (upperAsked && (allocationStrategy_ & (upperFirst | upperOnly)) != 0) search(upperMemoryStart_);
+    if (found == 0 && !(upperAsked && (allocationStrategy_ & upperOnly) != 0)) search(firstMcbSegment);
     if (found == 0) {
         error = DosError::NotEnoughMemory;
         return 0;
@@ -208,11 +267,9 @@ void SimulatedDos::freeProcessMemory(uint16_t psp) {
     if (!chainIntact()) {
         throw MachineFault("the memory control block chain is destroyed: DOS halts with a memory allocation error");
     }
-    for (uint16_t segment = firstMcbSegment;;) {
+    for (uint16_t segment = firstMcbSegment; segment != 0; segment = nextInArena(segment)) {
         ControlBlock block(pc_, segment);
         if (block.owner() == psp) block.setOwner(freeOwner);
-        if (block.last()) break;
-        segment = static_cast<uint16_t>(block.next());
     }
     coalesceFreeBlocks();
 }
@@ -242,7 +299,7 @@ std::vector<MemoryBlock> SimulatedDos::memoryChain() const {
             entry.name += static_cast<char>(byte);
         }
         chain.push_back(entry);
-        if (block.last() || block.next() > arenaEndSegment) break;
+        if (block.last() || block.next() > chainEnd()) break;
         segment = static_cast<uint16_t>(block.next());
     }
     return chain;
@@ -306,7 +363,7 @@ void SimulatedDos::strategyCall(Registers& r) {
         return succeed(r);
     case setUpperLink:
         if (r.bx > 1) return fail(r, DosError::InvalidFunction);
-        upperMemoryLinked_ = r.bx == 1;
+        linkUpperMemory(r.bx == 1);
         return succeed(r);
     default:
         return fail(r, DosError::InvalidFunction);

@@ -193,11 +193,16 @@ public:
     // ---- Memory.
     std::vector<MemoryBlock> memoryChain() const;
     uint16_t largestFreeBlock() const;
-    // As INT 21h 58h reads them: 0 first fit, 1 best fit, 2 last fit (the
-    // upper-memory bits 40h and 80h kept but without effect), and whether
-    // upper memory is linked into the chain.
+    // As INT 21h 58h reads them: 0 first fit, 1 best fit, 2 last fit, with
+    // 40h upper memory first or 80h upper memory only (both without effect
+    // while upper memory is not linked), and whether upper memory is linked
+    // into the chain.
     uint16_t allocationStrategy() const { return allocationStrategy_; }
     bool upperMemoryLinked() const { return upperMemoryLinked_; }
+    // Upper memory from segment start (its first control block) up to end,
+    // above 640 KiB, as an upper-memory driver gives DOS 5+; the last
+    // conventional block must be free. Gone again at the next reset.
+    void addUpperMemory(uint16_t start, uint16_t end);
 
     // ---- Errors. A file call on A: with no disk, or a write on a
     // write-protected disk, is a critical error: DOS calls the current INT
@@ -328,6 +333,11 @@ private:
     void coalesceFreeBlocks();
     bool chainIntact() const;
     int findControlBlock(uint16_t mcb) const;  // index in the chain, or -1
+    void linkUpperMemory(bool linked);
+    uint16_t chainEnd() const;  // where the chain as walkers see it ends
+    // The block after segment, through the unlinked seam into upper memory;
+    // 0 after the last.
+    uint16_t nextInArena(uint16_t segment) const;
     void allocateMemory(Registers& r);
     void freeMemory(Registers& r);
     void resizeMemory(Registers& r);
@@ -393,10 +403,11 @@ private:
     uint16_t lastExitCode_ = 0;  // AH type, AL code; 4Dh reads it once
     bool breakChecking_ = false;
     // INT 21h 58h: machine-wide, so a program that leaves last fit behind
-    // changes where every later program's blocks go. There are no upper
-    // memory blocks; the link state is only kept and reported.
+    // changes where every later program's blocks go.
     uint16_t allocationStrategy_ = 0;
     bool upperMemoryLinked_ = false;
+    uint16_t upperMemoryStart_ = 0;  // 0: no upper memory
+    uint16_t upperMemoryEnd_ = 0;
     uint32_t callSerial_ = 0;  // what a call leaves at PSP:2Eh
     bool breakPending_ = false;
     FloppyDrive floppy_ = FloppyDrive::None;

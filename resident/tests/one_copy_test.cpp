@@ -430,6 +430,58 @@ TEST_F(OneCopyTest, RemovalPutsEveryVectorBackAndFreesEveryBlock) {
     }
 }
 
+// Loaded high, as LOADHIGH does it: the link on and upper memory only while
+// the copy starts, then both as DOS keeps them. The copy's program block
+// lies behind the 'Z' block a walker meets with the link off.
+TEST_F(OneCopyTest, RemovalFreesACopyLoadedIntoUpperMemory) {
+    dos->addUpperMemory(0xC800, 0xF000);
+    auto strategyCall = [this](uint16_t ax, uint16_t bx) {
+        platform::Registers r{};
+        r.ax = ax;
+        r.bx = bx;
+        pc.callInterrupt(0x21, r);
+        return r;
+    };
+    auto layoutLinked = [&] {
+        strategyCall(0x5803, 1);
+        std::string layout = memoryLayout();
+        strategyCall(0x5803, 0);
+        return layout;
+    };
+    const std::string memory = layoutLinked();
+    strategyCall(0x5803, 1);
+    strategyCall(0x5801, 0x0080);
+    host::ProgramResult resident = runResident("a");
+    strategyCall(0x5801, 0x0000);
+    strategyCall(0x5803, 0);
+    ASSERT_EQ(resident.run.end, host::ProgramEnd::StayedResident);
+    ASSERT_GT(resident.run.psp, 0xA000) << "not loaded high";
+
+    host::ProgramResult removed = runResident("/u");
+    EXPECT_EQ(removed.output, "KVNRES removed from memory.\r\n");
+    EXPECT_EQ(removed.run.exitCode, 0);
+    EXPECT_EQ(layoutLinked(), memory) << "a block of the copy was left behind";
+    EXPECT_FALSE(dos->upperMemoryLinked()) << "the link was not put back";
+    EXPECT_EQ(installCheck(0xC0).ax, 0xC000);
+}
+
+TEST_F(OneCopyTest, AProgramBlockDosRefusesToFreeIsReportedNotCalledRemoved) {
+    host::ProgramResult resident = runResident("a");
+    ASSERT_EQ(resident.run.end, host::ProgramEnd::StayedResident);
+    const platform::FarPointer dosEntry = pc.vector(0x21);
+    pc.setVector(0x21, pc.addNativeHandler([&](platform::Registers& r) {
+        if (r.ax >> 8 == 0x49 && r.es == resident.run.psp) {
+            r.ax = 9;  // invalid memory block
+            r.flags |= platform::carryFlag;
+            return;
+        }
+        pc.callVector(dosEntry, r);
+    }));
+    host::ProgramResult removed = runResident("/u");
+    EXPECT_EQ(removed.output, "KVNRES removed, but DOS kept 1 of its memory blocks.\r\n\a");
+    EXPECT_EQ(removed.run.exitCode, 1);
+}
+
 TEST_F(OneCopyTest, AVectorHookedByALaterProgramKeepsTheCopyInPlace) {
     for (uint8_t vector : {0x09, 0x1C, 0x2F}) {
         SCOPED_TRACE(int(vector));

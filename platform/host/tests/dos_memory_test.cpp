@@ -205,5 +205,43 @@ TEST_F(MemoryTest, AFailedGrowthStillTakesTheFreeBlockBehind) {
     EXPECT_EQ(walk()[3], "M 0194 owner 0101 size 0010");  // the wall, right behind the grown block
 }
 
+// Upper memory as DOS 5+ links it: hidden behind the 'Z' block until 5803h
+// BX=1, given by an upper-only strategy only while linked, and freed by its
+// segment either way.
+TEST_F(MemoryTest, UpperMemoryIsSeenOnlyWhileLinkedButFreedEitherWay) {
+    dos->addUpperMemory(0xC800, 0xD000);
+    const std::vector<std::string> low = {shellBlock, shellEnvironment, "Z 0162 owner 0000 size 9E9C"};
+    EXPECT_EQ(walk(), low);
+
+    Registers link{};
+    link.bx = 1;
+    ASSERT_FALSE(carry(dosCall(0x5803, link)));
+    EXPECT_EQ(walk(), (std::vector<std::string>{shellBlock, shellEnvironment, "M 0162 owner 0000 size 9E9C",
+                                                "M 9FFF owner 0008 size 2800", "Z C800 owner 0000 size 07FF"}));
+
+    Registers strategy{};
+    strategy.bx = 0x0080;  // upper memory only, first fit
+    ASSERT_FALSE(carry(dosCall(0x5801, strategy)));
+    const uint16_t high = allocate(0x100);
+    EXPECT_EQ(high, 0xC801);
+    Registers tooLarge{};
+    tooLarge.bx = 0x800;
+    tooLarge = dosCall(0x4800, tooLarge);
+    EXPECT_TRUE(carry(tooLarge)) << "upper memory only: low memory is not used";
+    EXPECT_EQ(tooLarge.bx, 0x06FE);
+    strategy.bx = 0x0040;  // upper memory first
+    ASSERT_FALSE(carry(dosCall(0x5801, strategy)));
+    EXPECT_LT(allocate(0x800), 0xA000) << "upper memory first: low memory when it does not fit";
+
+    link.bx = 0;
+    ASSERT_FALSE(carry(dosCall(0x5803, link)));
+    EXPECT_EQ(walk().back().substr(0, 1), "Z");
+    EXPECT_LT(allocate(0x10), 0xA000) << "unlinked: the strategy's upper bits do nothing";
+    EXPECT_FALSE(carry(release(high))) << "freed with the link off";
+    link.bx = 1;
+    ASSERT_FALSE(carry(dosCall(0x5803, link)));
+    EXPECT_EQ(walk().back(), "Z C800 owner 0000 size 07FF");
+}
+
 }  // namespace
 }  // namespace dostest
