@@ -26,11 +26,13 @@ constexpr uint16_t criticalErrorEntryOffset = 0x0060;
 constexpr uint16_t floppyDeviceHeader = 0x0100;  // in dosDataSegment
 
 // AH of INT 24h: bit 0 writing, bits 1-2 the area (3: data), bits 3-5 the
-// answers allowed (Fail, Retry; not Ignore).
+// answers allowed (Fail, Retry, Ignore).
 constexpr uint8_t writingBit = 0x01;
 constexpr uint8_t dataArea = 0x06;
 constexpr uint8_t failAllowed = 0x08;
 constexpr uint8_t retryAllowed = 0x10;
+constexpr uint8_t ignoreAllowed = 0x20;
+constexpr uint8_t answerBits = failAllowed | retryAllowed | ignoreAllowed;
 // Error codes in DI.
 constexpr uint16_t writeProtected = 0x00;
 constexpr uint16_t driveNotReady = 0x02;
@@ -38,6 +40,7 @@ constexpr uint16_t driveNotReady = 0x02;
 constexpr uint8_t answerIgnore = 0;
 constexpr uint8_t answerRetry = 1;
 constexpr uint8_t answerAbort = 2;
+constexpr uint8_t answerFail = 3;
 // A handler that answers Retry this often keeps the program waiting for ever.
 constexpr int retryLimit = 100;
 
@@ -102,19 +105,25 @@ DosError SimulatedDos::criticalError(bool writing, uint16_t code) {
         pc_.writeByte(dosDataSegment, criticalErrorOffset, 1);
         pc_.writeByte(dosDataSegment, inDosOffset, static_cast<uint8_t>(inDosBefore - 1));
         Registers error{};
-        error.ax = makeWord(static_cast<uint8_t>((writing ? writingBit : 0) | dataArea | failAllowed | retryAllowed),
-                            floppyDrive);
+        const uint8_t allowed = criticalErrorAnswers_ & answerBits;
+        error.ax = makeWord(static_cast<uint8_t>((writing ? writingBit : 0) | dataArea | allowed), floppyDrive);
         error.di = code;
         error.bp = dosDataSegment;
         error.si = floppyDeviceHeader;
         pc_.callInterrupt(criticalErrorInterrupt, error);
         pc_.writeByte(dosDataSegment, criticalErrorOffset, 0);
         pc_.writeByte(dosDataSegment, inDosOffset, inDosBefore);
-        const uint8_t answer = lowByte(error.ax);
+        uint8_t answer = lowByte(error.ax);
+        // Answers not allowed: Ignore and Retry become Fail, Fail becomes Abort.
+        if ((answer == answerIgnore && !(allowed & ignoreAllowed)) || (answer == answerRetry && !(allowed & retryAllowed)))
+            answer = answerFail;
+        if (answer == answerFail && !(allowed & failAllowed)) answer = answerAbort;
         if (answer == answerRetry) continue;
         if (answer == answerAbort) terminate(ProgramEnd::Exited, 0, 0);
-        // Fail, and Ignore where it is not allowed, which DOS turns into Fail.
-        (void)answerIgnore;
+        // Ignore: DOS goes on as if the transfer had worked, and with no
+        // directory read from the drive the call finds no file to open and
+        // no entry to create one in.
+        if (answer == answerIgnore) return writing ? DosError::AccessDenied : DosError::FileNotFound;
         return DosError::FailOnCriticalError;
     }
     throw MachineFault("the critical-error handler answered Retry for ever");

@@ -7,7 +7,10 @@
 namespace platform {
 
 namespace {
+constexpr uint8_t ignoreAnswer = 0;
 constexpr uint8_t failAnswer = 3;
+constexpr uint8_t failAllowed = 0x08;    // AH bit 3
+constexpr uint8_t ignoreAllowed = 0x20;  // AH bit 5
 }  // namespace
 
 FarPointer ignoreBreakHandler() {
@@ -16,7 +19,13 @@ FarPointer ignoreBreakHandler() {
 
 FarPointer failCriticalErrorHandler() {
     return host::SimulatedPc::instance().addNativeHandler(
-        [](Registers& r) { r.ax = makeWord(highByte(r.ax), failAnswer); });
+        [](Registers& r) {
+            // As the DOS side's entry: Fail, or Ignore when only that is
+            // safe; a Fail not allowed is DOS's Abort of the engine's PSP.
+            const uint8_t allowed = highByte(r.ax);
+            const bool ignore = !(allowed & failAllowed) && (allowed & ignoreAllowed);
+            r.ax = makeWord(highByte(r.ax), ignore ? ignoreAnswer : failAnswer);
+        });
 }
 
 }  // namespace platform

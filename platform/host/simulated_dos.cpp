@@ -89,6 +89,7 @@ void SimulatedDos::install() {
     allocationStrategy_ = 0;
     upperMemoryLinked_ = false;
     floppy_ = FloppyDrive::None;
+    criticalErrorAnswers_ = defaultCriticalErrorAnswers;
     diskAccess_ = true;
     screenEcho_ = true;
     currentFolder_.clear();

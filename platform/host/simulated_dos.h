@@ -32,6 +32,7 @@ constexpr uint16_t criticalErrorOffset = 0x0010;  // the byte before InDOS, as i
 constexpr uint16_t inDosOffset = 0x0011;
 constexpr uint16_t pspStackOffset = 0x002E;      // the caller's SS:SP, kept by every INT 21h call
 constexpr uint16_t listOfListsOffset = 0x0026;  // the first MCB's segment is the word before it
+constexpr uint8_t defaultCriticalErrorAnswers = 0x18;  // Fail and Retry, as on a disk read or write
 
 // DOS error codes (AX with the carry flag set).
 enum class DosError : uint16_t {
@@ -212,6 +213,11 @@ public:
     // (INT 1Bh) reaches the DOS's handler, which leaves a break pending for
     // the next console call (any call with BREAK ON) to run INT 23h.
     void setFloppyDrive(FloppyDrive state) { floppy_ = state; }
+    // The answers drive A:'s critical errors allow, as AH bits 3-5 of INT
+    // 24h: 08h Fail, 10h Retry, 20h Ignore (Fail and Retry until set). An
+    // answer not allowed is taken as DOS 3.1+ take it: Ignore or Retry as
+    // Fail, and Fail as Abort, which ends the current process.
+    void setCriticalErrorAnswers(uint8_t allowed) { criticalErrorAnswers_ = allowed; }
     int criticalErrorCount() const { return criticalErrors_; }
     bool breakPending() const { return breakPending_; }
     // What 59h reports; 5D0Ah sets it. Every failed call sets it.
@@ -411,6 +417,7 @@ private:
     uint32_t callSerial_ = 0;  // what a call leaves at PSP:2Eh
     bool breakPending_ = false;
     FloppyDrive floppy_ = FloppyDrive::None;
+    uint8_t criticalErrorAnswers_ = defaultCriticalErrorAnswers;
     int criticalErrors_ = 0;
     ExtendedError extendedError_;
 

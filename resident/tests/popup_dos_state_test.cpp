@@ -54,15 +54,23 @@ TEST_F(PopupDosStateTest, LoadAndSaveOnDriveAWithoutADiskOrWriteProtectedFailAnd
         std::string keys;  // the command and its name
         std::string line;
         int criticalErrors;
+        uint8_t answersAllowed = host::defaultCriticalErrorAnswers;
     } cases[] = {
         {"save, no disk", host::FloppyDrive::Empty, "s\x1b" "a:x.kvn\r", cannotCreate, 2},
         {"save, write-protected", host::FloppyDrive::WriteProtected, "s\x1b" "a:x.kvn\r", cannotCreate, 1},
         {"load, no disk", host::FloppyDrive::Empty, "l\x1b" "a:x.kvn\r", fileNotFound, 1},
+        // A Fail not allowed would be an Abort, ending the engine's own
+        // process: Ignore, and the call fails as a drive with nothing read.
+        {"save, no disk, only Retry and Ignore allowed", host::FloppyDrive::Empty, "s\x1b" "a:x.kvn\r",
+         cannotCreate, 2, 0x30},
+        {"load, no disk, only Ignore allowed", host::FloppyDrive::Empty, "l\x1b" "a:x.kvn\r", fileNotFound, 1,
+         0x20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         dos->setFloppyDrive(c.drive);
+        dos->setCriticalErrorAnswers(c.answersAllowed);
         installEditor();
         pressMenuHotKey();
         pc.wait(2);

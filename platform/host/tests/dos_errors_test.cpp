@@ -93,6 +93,58 @@ TEST_F(ErrorsTest, TheShellsHandlersEndTheProgramOnACriticalErrorAndOnABreak) {
     }
 }
 
+// An answer the error does not allow: Ignore and Retry count as Fail, and
+// a Fail not allowed as Abort, which ends the program making the call.
+TEST_F(ErrorsTest, AnAnswerTheErrorDoesNotAllowIsTakenAsFailOrAbort) {
+    constexpr uint8_t ignoreAnswer = 0;
+    constexpr uint8_t fail = 0x08, retry = 0x10, ignore = 0x20;
+    const struct {
+        const char* name;
+        uint8_t allowed;
+        uint16_t ax;  // 3Dh read, 3Ch create
+        uint8_t answer;
+        bool ended;      // Abort: the program ended
+        uint16_t error;  // else AX with the carry flag
+    } cases[] = {
+        {"Fail not allowed: Abort", retry | ignore, 0x3C00, failAnswer, true, 0},
+        {"Ignore allowed, create: no entry to make", retry | ignore, 0x3C00, ignoreAnswer, false, 0x05},
+        {"Ignore allowed, open: no file", ignore, 0x3D00, ignoreAnswer, false, 0x02},
+        {"Ignore not allowed: Fail", fail | retry, 0x3D00, ignoreAnswer, false, 0x53},
+        {"Retry not allowed: Fail", fail | ignore, 0x3D00, retryAnswer, false, 0x53},
+        {"Retry and Fail not allowed: Abort", ignore, 0x3D00, retryAnswer, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dos->setFloppyDrive(FloppyDrive::Empty);
+        dos->setCriticalErrorAnswers(c.allowed);
+        uint8_t allowedSeen = 0;
+        int asked = 0;
+        pc.setVector(0x24, pc.addNativeHandler([&](Registers& r) {
+            allowedSeen = platform::highByte(r.ax) & 0x38;
+            ++asked;
+            r.ax = platform::makeWord(platform::highByte(r.ax), c.answer);
+        }));
+        bool reachedTheEnd = false;
+        Registers r{};
+        dos->installProgram("C:\\VICTIM.COM", [&](const ProgramContext&) {
+            r = nameCall(c.ax, "A:\\X.KVN");
+            reachedTheEnd = true;
+            return 7;
+        });
+        ProgramResult run = dos->runProgram("VICTIM");
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(allowedSeen, c.allowed);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(reachedTheEnd, !c.ended);
+        EXPECT_EQ(run.run.exitCode, c.ended ? 0 : 7);
+        if (!c.ended) {
+            EXPECT_TRUE(carry(r));
+            EXPECT_EQ(r.ax, c.error);
+        }
+    }
+}
+
 TEST_F(ErrorsTest, ABreakWaitsForAConsoleCallOrBreakOnAndAnIretLetsTheCallGoOn) {
     int breaks = 0;
     pc.setVector(0x23, pc.addNativeHandler([&](Registers&) { ++breaks; }));
