@@ -77,6 +77,26 @@ class RunnerTests(harness.DosBoxTestCase):
                 self.assertEqual(len({during[n][0] for n in hooked}), 1, "all entries lie in KVNRUN")
                 self.assertIn("KVNTEST=copied", dos.read_file("ENV.TXT").decode("latin-1").split("\r\n"))
 
+    def test_the_popup_during_the_child_leaves_the_return_from_exec_alone(self):
+        # The popup calls DOS with KVNRUN's PSP current while KVNRUN waits
+        # in EXEC; DOS returns from EXEC to the SS:SP kept in that PSP. Once
+        # it came back on the popup's stack instead: KVNRUN ended without
+        # putting its vectors back, leaving them in memory DOS had freed.
+        dos = self.session()
+        dos.batch("SURVEY VECTORS BEFORE.TXT")
+        dos.run_program("KVNRUN M KEYLOG BLOCK %04X RUN.LOG" % support.STOP_WORD, output="RUN.OUT", status="RUN.RC")
+        dos.batch("SURVEY VECTORS AFTER.TXT")
+        support.start_and_wait_ready(dos, "RUN.RDY")
+        dos.press("ctrl+alt+m", delay_ms=30)
+        time.sleep(0.6)
+        dos.press("Escape", delay_ms=30)
+        time.sleep(0.6)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("RUN.OUT"), b"")
+        self.assertEqual(dos.exit_status("RUN.RC"), 0)
+        self.assertEqual(vectors(dos.read_file("BEFORE.TXT")), vectors(dos.read_file("AFTER.TXT")))
+
     def test_child_gets_the_rest_of_the_tail_as_typed_and_fcbs_parsed_from_it(self):
         dos = self.session()
         dos.copy_programs("PROBE")
