@@ -98,7 +98,12 @@ fi
   fi
   if [ ${#hidden[@]} -lt ${#missing[@]} ]; then
     echo "Run this, then start again:"
-    echo "    sudo apt-get install -y ${missing[*]}"
+    # A Debian installed with a root password has no sudo: su asks for it.
+    if command -v sudo >/dev/null; then
+      echo "    sudo apt-get install -y ${missing[*]}"
+    else
+      echo "    su -c 'apt-get install -y ${missing[*]}'"
+    fi
   fi
 } >&2
 exit 1

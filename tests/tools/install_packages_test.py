@@ -83,12 +83,20 @@ class InstallPackagesTests(unittest.TestCase):
                 self.assertEqual(machine.apt_calls(), [])
 
     def test_a_user_gets_the_one_line_to_run_and_a_failure(self):
-        machine = self.machine(uid=1000, present=("x11-utils", "x11-apps", "imagemagick"))
-        done = machine.run("dosbox")
-        self.assertEqual(done.returncode, 1)
-        commands = [line.strip() for line in done.stderr.splitlines() if "apt-get" in line]
-        self.assertEqual(commands, ["sudo apt-get install -y dosbox xvfb xdotool"])
-        self.assertEqual(machine.apt_calls(), [])
+        # With sudo the line uses it; a Debian installed with a root password
+        # has none, and there su asks for that password.
+        cases = [(True, "sudo apt-get install -y dosbox xvfb xdotool"),
+                 (False, "su -c 'apt-get install -y dosbox xvfb xdotool'")]
+        for has_sudo, expected in cases:
+            with self.subTest(has_sudo=has_sudo):
+                machine = self.machine(uid=1000, present=("x11-utils", "x11-apps", "imagemagick"))
+                if has_sudo:
+                    machine.put("sudo")
+                done = machine.run("dosbox")
+                self.assertEqual(done.returncode, 1)
+                commands = [line.strip() for line in done.stderr.splitlines() if "apt-get" in line]
+                self.assertEqual(commands, [expected])
+                self.assertEqual(machine.apt_calls(), [])
 
     def test_root_installs_only_what_is_missing(self):
         machine = self.machine(uid=0, present=("dosbox", "x11-utils", "x11-apps", "imagemagick"))
