@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/interrupt_entries.h"
 #include "platform/machine.h"
+#include "program_support.h"
 
 #include <stdint.h>
 
@@ -20,15 +21,11 @@ namespace {
 // nothing else in the tests uses.
 constexpr uint8_t findMeVector = 0x66;
 constexpr uint8_t diskVector = 0x13;
-constexpr uint8_t dosInterrupt = 0x21;
-constexpr uint8_t keepFunction = 0x31;
 
 volatile uint16_t callsUnderWay;
 platform::FarPointer previousDiskService;
 
 }  // namespace
-
-extern "C" uint8_t __stack_top[];
 
 void handleDiskService(platform::Registers& registers) {
     ++callsUnderWay;
@@ -59,10 +56,5 @@ int programMain(int argc, char**) {
     previousDiskService = platform::getVector(diskVector);
     platform::setVector(diskVector, platform::hookEntry(platform::HookedInterrupt::Disk));
     // Keep the whole block: PSP, code, data and stack.
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(keepFunction, 0);
-    registers.dx = static_cast<uint16_t>((platform::nearOffset(__stack_top) + 15) / 16);
-    registers.ds = registers.es = platform::dataSegment();
-    platform::callInterrupt(dosInterrupt, registers);
-    return 1;  // the keep call does not come back
+    return testprogram::keepResident(testprogram::wholeProgramParagraphs());
 }

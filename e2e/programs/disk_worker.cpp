@@ -20,14 +20,19 @@
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
+#include "program_support.h"
 
 #include <stdint.h>
 #include <string.h>
 
 namespace {
 
-constexpr uint16_t biosDataSegment = 0x40;
-constexpr uint16_t tickCountOffset = 0x6C;
+using testprogram::appendNumber;
+using testprogram::appendText;
+using testprogram::besideName;
+using testprogram::sameText;
+using testprogram::tickCount;
+
 constexpr uint16_t stopKey = 0x4400;  // F10
 constexpr uint16_t longestRun = 1100;  // ticks, about a minute
 constexpr uint16_t workTicks = 4;
@@ -51,8 +56,6 @@ uint32_t errors;
 uint32_t busyInDos;
 uint16_t inDosSegment;
 uint16_t inDosOffset;
-
-uint16_t tickCount() { return platform::readFarWord(biosDataSegment, tickCountOffset); }
 
 bool keyWaiting() {
     platform::Registers registers{};
@@ -114,31 +117,6 @@ void idleRound() {
     if (platform::readFarByte(inDosSegment, inDosOffset) != 0) ++busyInDos;
 }
 
-char* appendNumber(char* at, uint32_t value, uint32_t base, int width) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = "0123456789ABCDEF"[value % base];
-        value /= base;
-    } while (value != 0 || count < width);
-    while (count > 0) *at++ = digits[--count];
-    return at;
-}
-
-char* appendText(char* at, const char* text) {
-    while (*text != 0) *at++ = *text++;
-    return at;
-}
-
-bool writeText(const char* name, const char* text, uint32_t length) {
-    platform::FileHandle file = platform::createFile(name);
-    if (file == platform::invalidFile) return false;
-    bool good = platform::writeFile(file, text, length) == static_cast<int32_t>(length);
-    return platform::closeFile(file) && good;
-}
-
-bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
-
 void locateInDos() {
     platform::Registers registers{};
     registers.ax = platform::makeWord(inDosAddressFunction, 0);
@@ -154,22 +132,15 @@ void locateInDos() {
 bool markReady(const char* outputName) {
     char name[80];
     char whileWritten[80];
-    uint32_t length = strlen(outputName);
-    if (length > sizeof name - 5) length = sizeof name - 5;
-    uint32_t base = length;
-    for (uint32_t i = 0; i < length; ++i)
-        if (outputName[i] == '.') base = i;
-    memcpy(name, outputName, base);
-    memcpy(name + base, ".RDY", 5);
-    memcpy(whileWritten, outputName, base);
-    memcpy(whileWritten + base, ".TMP", 5);
+    besideName(outputName, ".RDY", name, sizeof name);
+    besideName(outputName, ".TMP", whileWritten, sizeof whileWritten);
     char text[48];
     char* at = appendText(text, "indos ");
     at = appendNumber(at, inDosSegment, 16, 4);
     *at++ = ':';
     at = appendNumber(at, inDosOffset, 16, 4);
     at = appendText(at, "\r\n");
-    return writeText(whileWritten, text, static_cast<uint32_t>(at - text)) && platform::renameFile(whileWritten, name);
+    return testprogram::writeWholeFile(whileWritten, text, static_cast<uint32_t>(at - text)) && platform::renameFile(whileWritten, name);
 }
 
 }  // namespace
@@ -208,5 +179,5 @@ int programMain(int argc, char** argv) {
     at = appendText(at, " indos ");
     at = appendNumber(at, busyInDos, 10, 1);
     at = appendText(at, "\r\n");
-    return writeText(argv[2], text, static_cast<uint32_t>(at - text)) ? 0 : 1;
+    return testprogram::writeWholeFile(argv[2], text, static_cast<uint32_t>(at - text)) ? 0 : 1;
 }

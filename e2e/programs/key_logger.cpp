@@ -17,14 +17,21 @@
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
+#include "program_support.h"
 
 #include <stdint.h>
 #include <string.h>
 
 namespace {
 
-constexpr uint16_t biosDataSegment = 0x40;
-constexpr uint16_t tickCountOffset = 0x6C;
+using testprogram::appendNumber;
+using testprogram::besideName;
+using testprogram::biosDataSegment;
+using testprogram::parseNumber;
+using testprogram::sameText;
+using testprogram::tickCount;
+using testprogram::writeWholeFile;
+
 constexpr uint16_t shiftFlagsOffset = 0x17;
 constexpr int capacity = 3000;
 
@@ -43,8 +50,6 @@ const Style styles[] = {
 
 uint16_t keys[capacity];
 uint16_t ticks[capacity];
-
-uint16_t tickCount() { return platform::readFarWord(biosDataSegment, tickCountOffset); }
 
 // INT 16h straight from the program, as any DOS program calls it.
 bool keyWaiting(uint8_t function) {
@@ -67,44 +72,6 @@ uint16_t nextKey(const Style& style) {
     return readKey(style.read);
 }
 
-bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
-
-uint32_t parseNumber(const char* text, uint32_t base) {
-    uint32_t value = 0;
-    for (; *text != 0; ++text) {
-        char c = *text;
-        uint32_t digit = (c >= '0' && c <= '9') ? static_cast<uint32_t>(c - '0')
-                         : (c >= 'A' && c <= 'F') ? static_cast<uint32_t>(c - 'A' + 10)
-                         : (c >= 'a' && c <= 'f') ? static_cast<uint32_t>(c - 'a' + 10)
-                                                  : base;
-        if (digit >= base) break;
-        value = value * base + digit;
-    }
-    return value;
-}
-
-char* appendNumber(char* at, uint32_t value, uint32_t base, int width) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = "0123456789ABCDEF"[value % base];
-        value /= base;
-    } while (value != 0 || count < width);
-    while (count > 0) *at++ = digits[--count];
-    return at;
-}
-
-// The output file's name with another extension (".RDY").
-void besideName(const char* outputName, const char* extension, char* name, uint32_t capacity) {
-    uint32_t length = strlen(outputName);
-    if (length > capacity - 5) length = capacity - 5;
-    uint32_t base = length;
-    for (uint32_t i = 0; i < length; ++i)
-        if (outputName[i] == '.') base = i;
-    memcpy(name, outputName, base);
-    memcpy(name + base, extension, 5);
-}
-
 void markReady(const char* outputName) {
     char name[80];
     besideName(outputName, ".RDY", name, sizeof name);
@@ -113,13 +80,6 @@ void markReady(const char* outputName) {
 }
 
 uint8_t shiftFlags() { return platform::readFarByte(biosDataSegment, shiftFlagsOffset); }
-
-bool writeAll(const char* name, const char* text, uint32_t length) {
-    platform::FileHandle file = platform::createFile(name);
-    if (file == platform::invalidFile) return false;
-    bool written = platform::writeFile(file, text, length) == static_cast<int32_t>(length);
-    return platform::closeFile(file) && written;
-}
 
 // At most 12 bytes a line: "KKKK T\r\n" with T up to five digits.
 char logText[capacity * 12];
@@ -154,8 +114,8 @@ int logUntil(const Style& style, uint16_t stopWord, const char* name) {
     end = appendNumber(end, shiftFlags(), 16, 2);
     *end++ = '\r';
     *end++ = '\n';
-    if (!writeAll(flagsName, flags, static_cast<uint32_t>(end - flags))) return 1;
-    return writeAll(name, logText, static_cast<uint32_t>(at - logText)) ? 0 : 1;
+    if (!writeWholeFile(flagsName, flags, static_cast<uint32_t>(end - flags))) return 1;
+    return writeWholeFile(name, logText, static_cast<uint32_t>(at - logText)) ? 0 : 1;
 }
 
 // The keys come as fast as the program takes them: counted between the
@@ -176,7 +136,7 @@ int readFast(const Style& style, uint32_t count, const char* name) {
     at = appendNumber(at + 7, static_cast<uint16_t>(last - first), 10, 1);
     *at++ = '\r';
     *at++ = '\n';
-    return writeAll(name, logText, static_cast<uint32_t>(at - logText)) ? 0 : 1;
+    return writeWholeFile(name, logText, static_cast<uint32_t>(at - logText)) ? 0 : 1;
 }
 
 }  // namespace

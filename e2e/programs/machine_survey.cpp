@@ -18,17 +18,18 @@
 #include "platform/console.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
+#include "program_support.h"
 
 #include <stdint.h>
-#include <string.h>
 
 namespace {
+
+using testprogram::sameText;
 
 constexpr uint8_t hookedVectors[] = {0x09, 0x13, 0x16, 0x1C, 0x28, 0x2F};
 constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t listOfListsFunction = 0x52;
 constexpr uint8_t allocateFunction = 0x48;
-constexpr uint8_t keepFunction = 0x31;
 constexpr uint16_t blockHeaderParagraphs = 1;
 constexpr int blockLimit = 200;
 const char stackMarker[] = "KVNSTACK";
@@ -134,7 +135,6 @@ void findStackMarks(uint16_t block) {
     }
 }
 
-extern "C" uint8_t __stack_top[];
 extern "C" const uint16_t pspEnvironmentSegment;  // link.ld
 
 void listEnvironment() {
@@ -148,12 +148,6 @@ void listEnvironment() {
         }
         put("\r\n");
     }
-}
-
-uint32_t parseDecimal(const char* text) {
-    uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
-    return value;
 }
 
 // The largest free block, less what is to stay free, is allocated and kept
@@ -172,12 +166,7 @@ int hogMemory(uint16_t leaveFree) {
         registers.ds = registers.es = platform::dataSegment();
         platform::callInterrupt(dosInterrupt, registers);
     }
-    registers = {};
-    registers.ax = platform::makeWord(keepFunction, 0);
-    registers.dx = static_cast<uint16_t>((platform::nearOffset(__stack_top) + 15) / 16);
-    registers.ds = registers.es = platform::dataSegment();
-    platform::callInterrupt(dosInterrupt, registers);
-    return 1;  // the keep call does not come back
+    return testprogram::keepResident(testprogram::wholeProgramParagraphs());
 }
 
 // The print screen of a BIOS whose printer never answers, as machine code
@@ -196,23 +185,10 @@ int standInForAMissingPrinter() {
     platform::disableInterrupts();
     platform::setVector(printScreenVector, platform::FarPointer{commandTailOffset, psp});
     platform::enableInterrupts();
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(keepFunction, 0);
-    registers.dx = pspParagraphs;
-    registers.ds = registers.es = psp;
-    platform::callInterrupt(dosInterrupt, registers);
-    return 1;  // the keep call does not come back
+    return testprogram::keepResident(pspParagraphs);
 }
 
-bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
-
-bool writeText(const char* name) {
-    platform::FileHandle file = platform::createFile(name);
-    if (file == platform::invalidFile) return false;
-    uint32_t length = static_cast<uint32_t>(at - text);
-    bool written = platform::writeFile(file, text, length) == static_cast<int32_t>(length);
-    return platform::closeFile(file) && written;
-}
+bool writeText(const char* name) { return testprogram::writeWholeFile(name, text, static_cast<uint32_t>(at - text)); }
 
 }  // namespace
 
@@ -235,7 +211,7 @@ int programMain(int argc, char** argv) {
             listEnvironment();
             return writeText(argv[2]) ? 0 : 1;
         }
-        if (sameText(argv[1], "HOG")) return hogMemory(static_cast<uint16_t>(parseDecimal(argv[2])));
+        if (sameText(argv[1], "HOG")) return hogMemory(static_cast<uint16_t>(testprogram::parseNumber(argv[2], 10)));
     }
     platform::writeConsoleText("Usage:  SURVEY VECTORS|MEMORY|STACKS|ENV file, SURVEY HOG paragraphs, SURVEY NOPRINTER\n");
     return 1;

@@ -8,13 +8,17 @@
 //   ONEPASS MARK out         writes "ticks T": the BIOS tick count now
 #include "platform/file_io.h"
 #include "platform/machine.h"
+#include "program_support.h"
 
 #include <stdint.h>
 
 namespace {
 
-constexpr uint16_t biosDataSegment = 0x40;
-constexpr uint16_t tickCountOffset = 0x6C;
+using testprogram::appendDecimal;
+using testprogram::appendText;
+using testprogram::biosDataSegment;
+using testprogram::tickCountOffset;
+
 constexpr uint16_t partBytes = 16384;
 
 uint8_t part[partBytes];
@@ -35,30 +39,6 @@ bool sameWord(const char* text, const char* word) {
     return *text == '\0';
 }
 
-char* appendText(char* at, const char* text) {
-    while (*text != '\0') *at++ = *text++;
-    return at;
-}
-
-char* appendDecimal(char* at, uint32_t value) {
-    char digits[11];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (count > 0) *at++ = digits[--count];
-    return at;
-}
-
-bool writeReport(const char* name, const char* text, const char* end) {
-    platform::FileHandle file = platform::createFile(name);
-    if (file == platform::invalidFile) return false;
-    uint32_t length = static_cast<uint32_t>(end - text);
-    bool written = platform::writeFile(file, text, length) == static_cast<int32_t>(length);
-    return platform::closeFile(file) && written;
-}
-
 }  // namespace
 
 int programMain(int argc, char** argv) {
@@ -67,7 +47,7 @@ int programMain(int argc, char** argv) {
     if (argc == 3 && sameWord(argv[1], "MARK")) {
         at = appendDecimal(appendText(at, "ticks "), tickCount());
         at = appendText(at, "\r\n");
-        return writeReport(argv[2], report, at) ? 0 : 1;
+        return testprogram::writeWholeFile(argv[2], report, static_cast<uint32_t>(at - report)) ? 0 : 1;
     }
     if (argc != 4 || !sameWord(argv[1], "READ")) return 1;
     platform::FileHandle file = platform::openFile(argv[2]);
@@ -89,5 +69,5 @@ int programMain(int argc, char** argv) {
     at = appendDecimal(appendText(at, " lines "), lines);
     at = appendDecimal(appendText(at, " sum "), sum);
     at = appendText(at, "\r\n");
-    return writeReport(argv[3], report, at) ? 0 : 1;
+    return testprogram::writeWholeFile(argv[3], report, static_cast<uint32_t>(at - report)) ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "platform/file_io.h"
 #include "platform/interrupt_entries.h"
 #include "platform/machine.h"
+#include "program_support.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -25,8 +26,6 @@ constexpr int rowCapacity = 64;
 // nothing else in the test uses.
 constexpr uint8_t findMeVector = 0x65;
 constexpr uint8_t timerVector = 0x1C;
-constexpr uint8_t dosInterrupt = 0x21;
-constexpr uint8_t keepFunction = 0x31;
 
 struct KeptRows {
     uint16_t count;
@@ -38,21 +37,14 @@ KeptRows kept;
 uint8_t current[rowBytes];
 platform::FarPointer previousTimerTick;
 
-extern "C" uint8_t __stack_top[];
-
-bool sameText(const char* a, const char* b) { return strlen(a) == strlen(b) && memcmp(a, b, strlen(a)) == 0; }
+using testprogram::sameText;
 
 int install() {
     platform::setVector(findMeVector, platform::FarPointer{platform::nearOffset(&kept), platform::dataSegment()});
     previousTimerTick = platform::getVector(timerVector);
     platform::setVector(timerVector, platform::hookEntry(platform::HookedInterrupt::TimerTick));
     // Keep the whole block: PSP, code, data and stack.
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(keepFunction, 0);
-    registers.dx = static_cast<uint16_t>((platform::nearOffset(__stack_top) + 15) / 16);
-    registers.ds = registers.es = platform::dataSegment();
-    platform::callInterrupt(dosInterrupt, registers);
-    return 1;  // the keep call does not come back
+    return testprogram::keepResident(testprogram::wholeProgramParagraphs());
 }
 
 int dump(const char* name) {
