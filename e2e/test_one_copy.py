@@ -32,6 +32,22 @@ HELP_TEXTS = {
 }
 
 
+def play_macros(dos, *keys):
+    """Starts the session, and once KEYLOG reads (KEYS.RDY) presses each
+    macro key, then the stop key; back when the session has ended."""
+    support.start_and_wait_ready(dos, "KEYS.RDY")
+    for key in keys:
+        dos.press(key)
+        time.sleep(0.5)  # fed keys go into the buffer at the ticks after the press
+    dos.press(support.STOP_KEY)
+    dos.wait_until_finished()
+
+
+def logged_words(dos):
+    """The key words KEYLOG wrote to KEYS.LOG."""
+    return support.words_of(support.read_log(dos.read_file("KEYS.LOG")))
+
+
 def help_text(program):
     """The usage text as the source spells it: the C string literals of the
     array's initialiser, joined (they hold only \\n and \\" escapes)."""
@@ -112,13 +128,7 @@ class OneCopyChecks:
         dos.run_program("KVNRES /U", output="U.OUT", status="U.RC")
         dos.batch("SURVEY MEMORY M3.TXT", "SURVEY VECTORS V3.TXT")
         dos.run_program("KVNRES /U", output="U2.OUT", status="U2.RC")
-        support.start_and_wait_ready(dos, "KEYS.RDY")
-        dos.press("F5")
-        time.sleep(0.5)
-        dos.press("F6")
-        time.sleep(0.5)
-        dos.press(support.STOP_KEY)
-        dos.wait_until_finished()
+        play_macros(dos, "F5", "F6")
 
         self.assertEqual(dos.read_file("A.OUT"), b"")
         self.assertEqual(dos.read_file("B.OUT"), b"[B.kvn] loaded into the resident KVNRES.\r\n")
@@ -135,7 +145,7 @@ class OneCopyChecks:
             self.assertNotEqual(v1[number], v0[number], number)
         self.assertEqual(len({v1[n].split(":")[0] for n in SIX_VECTORS}), 1, "all six lie in KVNRES")
         # B's macros play.
-        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("xyzqq"))
+        self.assertEqual(logged_words(dos), support.key_words("xyzqq"))
         # Removed: the vectors and the memory as before the first KVNRES.
         self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
         self.assertEqual(dos.exit_status("U.RC"), 0)
@@ -154,11 +164,7 @@ class OneCopyChecks:
         for name, command in (("BIG", "KVNRES BIG"), ("BAD", "KVNRES BAD"), ("NONE", "KVNRES NOSUCH")):
             dos.run_program(command, output=name + ".OUT", status=name + ".RC")
         dos.batch("KEYLOG BLOCK %04X KEYS.LOG" % support.STOP_WORD)
-        support.start_and_wait_ready(dos, "KEYS.RDY")
-        dos.press("F5")
-        time.sleep(0.5)
-        dos.press(support.STOP_KEY)
-        dos.wait_until_finished()
+        play_macros(dos, "F5")
         self.assertEqual(dos.read_file("BIG.OUT"),
                          b"[BIG.kvn] too big for the resident MACRO memory of 544 bytes.\r\n"
                          b"To load it, remove KVNRES with KVNRES /U, then start KVNRES with the file.\r\n\x07")
@@ -166,7 +172,7 @@ class OneCopyChecks:
         self.assertEqual(dos.read_file("NONE.OUT"), b"File [NOSUCH.kvn] not found.\r\n\x07")
         for name in ("BIG", "BAD", "NONE"):
             self.assertEqual(dos.exit_status(name + ".RC"), 1, name)
-        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("abc"))
+        self.assertEqual(logged_words(dos), support.key_words("abc"))
 
     def test_inside_kvnrun_the_removal_refuses_and_both_engines_work(self):
         dos = self.session()
@@ -179,18 +185,12 @@ class OneCopyChecks:
         dos.batch("KVNRUN B KEYLOG BLOCK %04X KEYS.LOG" % support.STOP_WORD)
         dos.run_program("KVNRES /U", output="U.OUT", status="U.RC")
         dos.batch("SURVEY MEMORY M1.TXT")
-        support.start_and_wait_ready(dos, "KEYS.RDY")
-        dos.press("F7")
-        time.sleep(0.5)
-        dos.press("F6")
-        time.sleep(0.5)
-        dos.press(support.STOP_KEY)
-        dos.wait_until_finished()
+        play_macros(dos, "F7", "F6")
         self.assertEqual(dos.read_file("INSIDE.OUT"),
                          b"INT 09h was hooked by another program after KVNRES: nothing changed.\r\n\x07")
         self.assertEqual(dos.exit_status("INSIDE.RC"), 0, "KVNRUN's own exit code after its program ran")
         # Both engines work: F7 is KVNRUN's macro, F6 the resident KVNRES's.
-        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("xyzqq"))
+        self.assertEqual(logged_words(dos), support.key_words("xyzqq"))
         self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
         self.assertEqual(memory_in_use(dos.read_file("M1.TXT")), memory_in_use(dos.read_file("M0.TXT")))
 
@@ -205,14 +205,10 @@ class OneCopyChecks:
         dos.run_program("KVNRES B", output="NEW.OUT", status="NEW.RC")
         dos.batch("KEYLOG BLOCK %04X KEYS.LOG" % support.STOP_WORD)
         dos.run_program("KVNRES /U", output="U.OUT", status="U.RC")
-        support.start_and_wait_ready(dos, "KEYS.RDY")
-        dos.press("F6")
-        time.sleep(0.5)
-        dos.press(support.STOP_KEY)
-        dos.wait_until_finished()
+        play_macros(dos, "F6")
         self.assertEqual(dos.read_file("NEW.OUT"), b"", "installed, not loaded into the copy left behind")
         self.assertEqual(dos.exit_status("NEW.RC"), 0)
-        self.assertEqual(support.words_of(support.read_log(dos.read_file("KEYS.LOG"))), support.key_words("qq"))
+        self.assertEqual(logged_words(dos), support.key_words("qq"))
         self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
 
     def test_a_kvnres_installed_again_after_kvncfg_shows_the_new_colour(self):
