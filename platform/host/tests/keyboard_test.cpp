@@ -15,6 +15,16 @@ protected:
         stubs::clearHandlers();
         pc.reset();
     }
+    // The print screen status byte (0050:0000) as the user tick (INT 1Ch)
+    // sees it, one entry a tick.
+    void recordPrintStatusAtEachTick(std::vector<uint8_t>& statuses) {
+        const FarPointer oldTick = pc.vector(0x1C);
+        pc.setVector(0x1C, pc.addNativeHandler([this, &statuses, oldTick](Registers& r) {
+            statuses.push_back(pc.readByte(0x50, 0));
+            Registers chained = r;
+            pc.callVector(oldTick, chained);
+        }));
+    }
     SimulatedPc& pc = SimulatedPc::instance();
 };
 
@@ -206,12 +216,7 @@ TEST_F(KeyboardTest, CtrlBreakEmptiesTheBufferAndStoresWordZero) {
 
 TEST_F(KeyboardTest, PrintScreenIssuesIntFiveWithTheStatusSetWhileItRuns) {
     std::vector<uint8_t> statusDuringTicks;
-    const FarPointer oldTick = pc.vector(0x1C);
-    pc.setVector(0x1C, pc.addNativeHandler([&](Registers& r) {
-        statusDuringTicks.push_back(pc.readByte(0x50, 0));
-        Registers chained = r;
-        pc.callVector(oldTick, chained);
-    }));
+    recordPrintStatusAtEachTick(statusDuringTicks);
     pc.setPrintScreenTicks(2);
     pc.tapKey(Key::PrintScreen);
     pc.wait(2);  // keys typed sooner would fall into the first print
@@ -226,12 +231,7 @@ TEST_F(KeyboardTest, PrintScreenIssuesIntFiveWithTheStatusSetWhileItRuns) {
 
 TEST_F(KeyboardTest, APrintScreenWithoutAPrinterEndsWithTheFailureStatus) {
     std::vector<uint8_t> statusDuringTicks;
-    const FarPointer oldTick = pc.vector(0x1C);
-    pc.setVector(0x1C, pc.addNativeHandler([&](Registers& r) {
-        statusDuringTicks.push_back(pc.readByte(0x50, 0));
-        Registers chained = r;
-        pc.callVector(oldTick, chained);
-    }));
+    recordPrintStatusAtEachTick(statusDuringTicks);
     pc.setPrinterFailing(true);
     pc.setPrintScreenTicks(1);
     pc.tapKey(Key::PrintScreen, {Key::LeftShift});
