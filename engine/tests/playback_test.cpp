@@ -437,24 +437,27 @@ TEST_F(KeyboardServiceTest, CtrlBreakAtAPromptIsReadAsKeyZero) {
     EXPECT_EQ(key.scanCode, 0);
 }
 
-using BufferFeedTest = EngineTest;
+class BufferFeedTest : public EngineTest {
+protected:
+    // F1's macro played by buffer feeding, up to the end of the tick after
+    // playback began.
+    void feedThroughTheFirstTick(const std::vector<uint16_t>& events) {
+        bufferFeed = 1;
+        install({{f1Key, 0, events}});
+        pc.tapKey(Key::F1);
+        pc.wait(1);  // playback begins
+        runTicks(1);
+    }
+};
 
 TEST_F(BufferFeedTest, ShiftStatesBetweenKeysDoNotHoldUpFeeding) {
-    bufferFeed = 1;
-    install({{f1Key, 0, {keyWord('a'), shiftStateEvent(0x40), shiftStateEvent(0x20), shiftStateEvent(0), keyWord('b')}}});
-    pc.tapKey(Key::F1);
-    pc.wait(1);  // playback begins
-    runTicks(1);
+    feedThroughTheFirstTick({keyWord('a'), shiftStateEvent(0x40), shiftStateEvent(0x20), shiftStateEvent(0), keyWord('b')});
     EXPECT_EQ(pc.bufferedKeys(), keyWords("ab"));
 }
 
 TEST_F(BufferFeedTest, FeedsFifteenKeysAtATickAndRefillsAsTheProgramReads) {
-    bufferFeed = 1;
     std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcd";
-    install({{f1Key, 0, keyWords(text)}});
-    pc.tapKey(Key::F1);
-    pc.wait(1);  // playback begins
-    runTicks(1);
+    feedThroughTheFirstTick(keyWords(text));
     EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 15)));
     EXPECT_EQ(readKeys(5), keyWords(text.substr(0, 5)));
     runTicks(1);
@@ -469,12 +472,8 @@ TEST_F(BufferFeedTest, FeedsABufferMovedElsewhereWithinItsBounds) {
     pc.writeWord(0x40, 0x82, 0x01C0);
     pc.writeWord(0x40, 0x1A, 0x0180);
     pc.writeWord(0x40, 0x1C, 0x0180);
-    bufferFeed = 1;
     std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcd";
-    install({{f1Key, 0, keyWords(text)}});
-    pc.tapKey(Key::F1);
-    pc.wait(1);  // playback begins
-    runTicks(1);
+    feedThroughTheFirstTick(keyWords(text));
     EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 31)));
     EXPECT_EQ(readKeys(40), keyWords(text));
     EXPECT_EQ(pc.readWord(0x40, 0x00), 0) << "nothing written outside the buffer";
