@@ -81,35 +81,42 @@ void restoreScreenRow() {
 // popup alone.
 void writeText(uint16_t column, const char* text) {
     uint8_t attribute = parameterBlock.normalAttribute;
-    uint16_t cells = 0;
     // Cut at the row's right edge: a blank run that a user typed into a
     // prompt field must not spill onto row 1, which the popup never restores.
     uint16_t room = column < screenColumns ? static_cast<uint16_t>(screenColumns - column) : 0;
     uint16_t cell = static_cast<uint16_t>(screenOffset + column * cellBytes);
-    auto put = [&](uint8_t character) {
-        platform::writeFarWord(screenSegment, cell, platform::makeWord(attribute, character));
-        cell = static_cast<uint16_t>(cell + cellBytes);
-        ++cells;
-    };
     if (parameterBlock.videoMethod == Snowchecked || parameterBlock.videoMethod == retraceBeforeWritesOnly)
         waitRetrace();
     const uint8_t* at = reinterpret_cast<const uint8_t*>(text);
-    while (*at != 0 && cells < room) {
-        if (*at == attributeToggle) {
-            attribute = attribute == parameterBlock.normalAttribute ? parameterBlock.inverseAttribute
-                                                                    : parameterBlock.normalAttribute;
-            ++at;
-            if (*at == 0) break;
-        }
-        if (*at == blankRun) {
-            uint8_t count = at[1];
-            if (count == 0) break;  // the count byte is the text's terminating zero
-            for (uint16_t blank = 0; blank < count && cells < room; ++blank) put(blankCharacter);
-            at += 2;
+    // One cell per turn, a blank run's blanks one by one: one place writes
+    // to video memory.
+    uint8_t blanksLeft = 0;
+    for (; room != 0; --room) {
+        uint8_t character = blankCharacter;
+        if (blanksLeft != 0) {
+            --blanksLeft;
         } else {
-            put(*at);
-            ++at;
+            character = *at;
+            if (character == 0) break;
+            if (character == attributeToggle) {
+                attribute = attribute == parameterBlock.normalAttribute ? parameterBlock.inverseAttribute
+                                                                        : parameterBlock.normalAttribute;
+                character = *++at;
+                if (character == 0) break;
+            }
+            if (character == blankRun) {
+                // The count byte may be the text's terminating zero.
+                blanksLeft = at[1];
+                if (blanksLeft == 0) break;
+                at += 2;
+                --blanksLeft;
+                character = blankCharacter;
+            } else {
+                ++at;
+            }
         }
+        platform::writeFarWord(screenSegment, cell, platform::makeWord(attribute, character));
+        cell = static_cast<uint16_t>(cell + cellBytes);
     }
 }
 

@@ -57,7 +57,13 @@ TEST_F(ScreenOutputTest, WriteTextBuildsCellsFromInlineCodes) {
         {"blank run of 200 stops at 80 cells", "\x02\xC8", 0, std::string(80, ' '), std::string(80, 'n')},
         {"a second toggle right after one is a character", "\x01\x01" "A", 10, "\x01" "A", "ii"},
         {"toggle back", "a\x01" "b\x01" "c", 3, "abc", "nin"},
+        {"a toggle that ends the text writes no cell", "a\x01", 7, "a", "n"},
+        {"plain text stops at the row's end", "abcdefgh", 76, "abcd", "nnnn"},
+        {"a blank run stops at the row's end and the text after it is dropped", "x\x02\x05y", 76, "x   ", "nnnn"},
+        {"from column 80 on nothing is written", "abc", 80, "", ""},
     };
+    pc.writeScreenText(1, 0, "next", 0x07);
+    const std::string row1Before = pc.screenText(1, 0, 4);
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         pc.writeScreenText(0, 0, std::string(80, '.'), 0x07);
@@ -72,6 +78,8 @@ TEST_F(ScreenOutputTest, WriteTextBuildsCellsFromInlineCodes) {
         if (c.column > 0) {
             EXPECT_EQ(pc.screenText(0, c.column - 1, 1), ".");
         }
+        // Nothing spills onto the next row.
+        EXPECT_EQ(pc.screenText(1, 0, 4), row1Before);
     }
 }
 
