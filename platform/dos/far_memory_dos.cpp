@@ -6,34 +6,59 @@
 
 namespace platform {
 
+// The offset goes in BX, SI or DI, the registers that 16-bit addressing
+// takes as a base: the access needs no address-size prefix and the offset no
+// widening to 32 bits (%w prints the register's 16-bit name).
 uint8_t readFarByte(uint16_t segment, uint16_t offset) {
     uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(uint32_t{offset}) : "memory");
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0"
+                 : "=q,q,q"(value)
+                 : "r,r,r"(segment), "b,S,D"(offset)
+                 : "memory");
     return value;
 }
 
 uint16_t readFarWord(uint16_t segment, uint16_t offset) {
     uint16_t value;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(value) : "r"(segment), "r"(uint32_t{offset}) : "memory");
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0"
+                 : "=r,r,r"(value)
+                 : "r,r,r"(segment), "b,S,D"(offset)
+                 : "memory");
     return value;
 }
 
 void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)" : : "r"(segment), "r"(uint32_t{offset}), "q"(value) : "memory");
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%w1)"
+                 :
+                 : "r,r,r"(segment), "b,S,D"(offset), "q,q,q"(value)
+                 : "memory");
 }
 
 void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%1)" : : "r"(segment), "r"(uint32_t{offset}), "r"(value) : "memory");
+    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%w1)"
+                 :
+                 : "r,r,r"(segment), "b,S,D"(offset), "r,r,r"(value)
+                 : "memory");
 }
 
+// One string move with the far side's segment in DS (reading) or ES
+// (writing) for its duration: put back before anything else runs on our
+// side. The 16-bit move uses SI, DI and CX only. The direction is set here:
+// an interrupt handler cannot count on the interrupted program's.
 void copyFromFar(void* target, uint16_t segment, uint16_t offset, uint16_t count) {
-    uint8_t* bytes = static_cast<uint8_t*>(target);
-    for (uint16_t i = 0; i < count; ++i) bytes[i] = readFarByte(segment, static_cast<uint16_t>(offset + i));
+    uint16_t to = nearOffset(target);
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\tcld\n\trep movsb\n\tpopw %%ds"
+                 : "+D"(to), "+S"(offset), "+c"(count)
+                 : "r"(segment)
+                 : "memory");
 }
 
 void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    for (uint16_t i = 0; i < count; ++i) writeFarByte(segment, static_cast<uint16_t>(offset + i), bytes[i]);
+    uint16_t from = nearOffset(source);
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tcld\n\trep movsb\n\tpopw %%es"
+                 : "+D"(offset), "+S"(from), "+c"(count)
+                 : "r"(segment)
+                 : "memory");
 }
 
 uint16_t dataSegment() {
