@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "platform/machine.h"
+#include "platform/transient.h"
 
 constexpr uint8_t multiplexInterrupt = 0x2F;
 constexpr uint8_t installCheckFunction = 0x00;
@@ -18,8 +19,9 @@ constexpr uint8_t installedAnswer = 0xFF;
 constexpr uint16_t installedSignature = 0x4B56;  // "VK" in BL, BH
 
 constexpr uint16_t residentSignatureLength = 8;
-// The last character counts the versions of the record's layout.
-constexpr char residentSignature[residentSignatureLength + 1] = "KEYVANE1";
+// The last character counts the versions of the record's layout. Start-up
+// data: the resident copy answers with its record, which holds a copy.
+TRANSIENT_CONST constexpr char residentSignature[residentSignatureLength + 1] = "KEYVANE1";
 
 struct __attribute__((packed)) ResidentRecord {
     char signature[residentSignatureLength];  // residentSignature, no terminating zero

@@ -16,7 +16,7 @@ constexpr uint16_t videoPageOffset = 0x004E;  // the active page in video memory
 constexpr uint8_t lastColourTextMode = 3;      // modes 0 to 3: CGA text
 constexpr uint8_t monochromeTextMode = 7;
 constexpr uint8_t blankCharacter = 0x20;
-constexpr char bellCharacter = 0x07;
+TRANSIENT_CONST constexpr char bellCharacter = 0x07;  // for the start-up bell alone
 
 // PC speaker: timer channel 2 in square-wave mode, gated by port 61h.
 constexpr uint16_t timerCommandPort = 0x43;

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/machine.h"
+#include "resident/startup_store.h"
 
 struct ResidentCopy {
     uint16_t dataSegment;     // code, data and stack of the resident copy
@@ -45,7 +46,7 @@ extern const char otherBuildMessage[];
 
 // A refusal: the pieces of its message one after the other, then the bell.
 // Returns the exit code 1.
-int refuse(const char* first, const char* second = "", const char* third = "");
+int refuse(const char* first, const char* second = noText, const char* third = noText);
 // The decimal digits of value, in a buffer that the next call reuses.
 const char* decimalText(uint16_t value);
 

@@ -9,6 +9,7 @@
 #include "engine/macro_store.h"
 #include "engine/screen_output.h"
 #include "platform/transient.h"
+#include "resident/startup_store.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ TRANSIENT_CONST const char tooShort[] = "] is shorter than its header says.\n";
 TRANSIENT_CONST const char nameTooLong[] = "] is too long.\n";
 TRANSIENT_CONST const char notEnoughMemory[] = "Not enough memory.\n";
 TRANSIENT_CONST const char loaded[] = "] loaded into the resident KVNRES.\n";
+TRANSIENT_CONST const char storeSizeOption[] = "/B";
+TRANSIENT_CONST const char extendedKeyboardOption[] = "/E";
+TRANSIENT_CONST const char bufferFeedOption[] = "/F";
 TRANSIENT_CONST const char optionsGiven[] = "Options given to the resident KVNRES.\n";
 
 // The name as completed; the resident copy takes it only after the load.
@@ -34,7 +38,9 @@ TRANSIENT_CODE void noteInstallationOnly(const LauncherOptions& options) {
     const struct {
         bool given;
         const char* text;
-    } options_[] = {{options.storeSizeGiven, "/B"}, {options.extendedKeyboard, "/E"}, {options.bufferFeed, "/F"}};
+    } options_[] = {{options.storeSizeGiven, storeSizeOption},
+                    {options.extendedKeyboard, extendedKeyboardOption},
+                    {options.bufferFeed, bufferFeedOption}};
     for (const auto& option : options_) {
         if (!option.given) continue;
         printString(option.text);
@@ -56,7 +62,7 @@ TRANSIENT_CODE void copyFarToFar(uint16_t targetSegment, uint16_t sourceSegment,
 TRANSIENT_CODE uint16_t readBodyAside(const char* name, uint16_t residentStoreSize, uint16_t& bodyBytes) {
     DosHandle file = 0;
     if (!dosOpenForReading(name, file)) {
-        refuse("File [", name, notFound);
+        refuse(fileNameOpening, name, notFound);
         return 0;
     }
     MacroFileHeader header;
@@ -64,19 +70,19 @@ TRANSIENT_CODE uint16_t readBodyAside(const char* name, uint16_t residentStoreSi
     uint32_t fileBytes = 0;
     uint32_t body = 0;
     if (!readMacroFileHeader(file, header) || !checkMagic(reinterpret_cast<const uint8_t*>(header.magic))) {
-        refuse("[", name, notAMacroFile);
+        refuse(nameOpening, name, notAMacroFile);
     } else if ((body = macroFileBodyBytes(header)) > residentStoreSize) {
-        printString("[");
+        printString(nameOpening);
         printString(name);
         refuse(tooBig, decimalText(residentStoreSize), tooBigHint);
     } else if (!dosFileLength(file, fileBytes) || fileBytes < sizeof header + body || !dosSeek(file, sizeof header)) {
-        refuse("[", name, tooShort);
+        refuse(nameOpening, name, tooShort);
     } else if ((block = dosAllocateLow(static_cast<uint16_t>(body / paragraphBytes + 1))) == 0) {
         refuse(notEnoughMemory);
     } else if (dosRead(file, platform::FarPointer{0, block}, static_cast<uint16_t>(body)) != static_cast<int32_t>(body)) {
         dosFree(block);
         block = 0;
-        refuse("[", name, tooShort);
+        refuse(nameOpening, name, tooShort);
     }
     dosClose(file);
     bodyBytes = static_cast<uint16_t>(body);
@@ -120,7 +126,7 @@ TRANSIENT_CODE int loadIntoResidentCopy(const ResidentCopy& copy, const Launcher
     uint16_t block = 0;
     uint16_t bodyBytes = 0;
     if (fileName != nullptr) {
-        if (textLength(fileName) > longestMacroFileName) return refuse("File name [", fileName, nameTooLong);
+        if (textLength(fileName) > longestMacroFileName) return refuse(longFileNameOpening, fileName, nameTooLong);
         copyText(fileNameText, sizeof fileNameText, fileName);
         completeMacroFileName(fileNameText, sizeof fileNameText);
         block = readBodyAside(fileNameText, residentValue(copy, storeSize), bodyBytes);
@@ -142,7 +148,7 @@ TRANSIENT_CODE int loadIntoResidentCopy(const ResidentCopy& copy, const Launcher
         printString(optionsGiven);
         return 0;
     }
-    printString("[");
+    printString(nameOpening);
     printString(fileNameText);
     printString(loaded);
     return 0;

@@ -24,6 +24,7 @@ constexpr uint16_t mostOwnedBlocks = 8;
 constexpr uint16_t mostBlocksWalked = 2048;
 
 TRANSIENT_CONST const char notResident[] = "KVNRES is not resident.\n";
+TRANSIENT_CONST const char interruptOpening[] = "INT ";
 TRANSIENT_CONST const char hookedSince[] = "h was hooked by another program after KVNRES: nothing changed.\n";
 TRANSIENT_CONST const char busyInInterrupt[] = "KVNRES is busy in an interrupt: nothing changed.\n";
 TRANSIENT_CONST const char blocksKept[] = " of its memory blocks.\n";
@@ -102,7 +103,7 @@ TRANSIENT_CODE int removeResidentCopy(const MultiplexSurvey& survey) {
     if (const Hooked* since = vectorHookedSince(copy, hooked, count)) {
         uint8_t vector = number(since->vector);
         const char digits[] = {hexDigit(vector >> 4), hexDigit(vector & 0x0F), 0};
-        return refuse("INT ", digits, hookedSince);
+        return refuse(interruptOpening, digits, hookedSince);
     }
     if (const char* refusal = claimResidentEngine(copy)) return refuse(refusal);
     if (!platform::entriesIdleIn(copy.dataSegment)) {

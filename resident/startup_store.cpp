@@ -31,25 +31,30 @@ TRANSIENT_CODE bool fail(const char* before, const char* name, const char* after
     return false;
 }
 
-TRANSIENT_CODE bool failNoMemory() { return fail("", "", notEnoughMemory); }
+TRANSIENT_CODE bool failNoMemory() { return fail(noText, noText, notEnoughMemory); }
 
 TRANSIENT_CODE bool loadFile(DosHandle file, StoreAllocation allocate) {
     MacroFileHeader header;
     if (!readMacroFileHeader(file, header) || !checkMagic(reinterpret_cast<const uint8_t*>(header.magic)))
-        return fail("[", macroFileName, notAMacroFile);
+        return fail(nameOpening, macroFileName, notAMacroFile);
     uint32_t bodyBytes = macroFileBodyBytes(header);
     // Checked before allocating: the 16-bit size of the store would wrap
     // and a smaller block would be read past.
     if (bodyBytes + storeRecordingRoom > largestStoreSize)
-        return fail("[", macroFileName, tooBig);
+        return fail(nameOpening, macroFileName, tooBig);
     allocate(header.storeParagraphs);
     if (storeStart.segment == 0) return failNoMemory();
     uint16_t read = readStoreBody(file, static_cast<uint16_t>(bodyBytes));
-    if (read != bodyBytes) return fail("[", macroFileName, tooShort);
+    if (read != bodyBytes) return fail(nameOpening, macroFileName, tooShort);
     return true;
 }
 
 }  // namespace
+
+TRANSIENT_CONST const char noText[] = "";
+TRANSIENT_CONST const char nameOpening[] = "[";
+TRANSIENT_CONST const char fileNameOpening[] = "File [";
+TRANSIENT_CONST const char longFileNameOpening[] = "File name [";
 
 TRANSIENT_CODE void recordInDosAddress() { inDosFlag = dosInDosAddress(); }
 
@@ -60,12 +65,12 @@ TRANSIENT_CODE bool prepareStore(const char* fileName, StoreAllocation allocate)
         clearStore();
         return true;
     }
-    if (textLength(fileName) > longestMacroFileName) return fail("File name [", fileName, nameTooLong);
+    if (textLength(fileName) > longestMacroFileName) return fail(longFileNameOpening, fileName, nameTooLong);
     copyText(macroFileName, sizeof macroFileName, fileName);
     completeMacroFileName(macroFileName, sizeof macroFileName);
 
     DosHandle file = 0;
-    if (!dosOpenForReading(macroFileName, file)) return fail("File [", macroFileName, fileNotFound);
+    if (!dosOpenForReading(macroFileName, file)) return fail(fileNameOpening, macroFileName, fileNotFound);
     bool loaded = loadFile(file, allocate);
     dosClose(file);
     if (loaded) computeFreeEvents();

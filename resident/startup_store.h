@@ -10,6 +10,13 @@
 // kvnres's placement behind its image.
 using StoreAllocation = uint16_t (*)(uint16_t fileParagraphs);
 
+// Pieces of the start-up's messages around a file name, shared by the
+// launchers' reports. Start-up data: a literal would stay resident.
+extern const char noText[];              // ""
+extern const char nameOpening[];         // "["
+extern const char fileNameOpening[];     // "File ["
+extern const char longFileNameOpening[]; // "File name ["
+
 // Asks DOS where its InDOS byte is; the popup checks need it.
 void recordInDosAddress();
 
