@@ -78,6 +78,7 @@ set(KEYVANE_DOS_RUNTIME_SOURCES
   ${KEYVANE_DOS_RUNTIME_DIR}/far_memory_dos.cpp
   ${KEYVANE_DOS_RUNTIME_DIR}/machine_dos.cpp
   ${KEYVANE_DOS_RUNTIME_DIR}/call_vector.S
+  ${KEYVANE_DOS_RUNTIME_DIR}/dos_call_block.S
   ${KEYVANE_DOS_RUNTIME_DIR}/runtime_dos.cpp
 )
 

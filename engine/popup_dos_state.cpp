@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t breakInterrupt = 0x1B;  // the BIOS's Ctrl+Break
 constexpr uint8_t controlCInterrupt = 0x23;
 constexpr uint8_t criticalErrorInterrupt = 0x24;
@@ -49,29 +48,38 @@ struct __attribute__((packed)) ErrorList {
 static_assert(sizeof(ErrorList) == 22, "DOS reads an 11-word list");
 ErrorList savedError;
 
-// One INT 21h call with AH = function, AL, BX, DS:DX; the rest of our own.
-platform::Registers callDos(uint16_t ax, uint16_t bx = 0, uint16_t ds = 0, uint16_t dx = 0) {
-    platform::Registers registers = {};
-    registers.ax = ax;
-    registers.bx = bx;
-    registers.es = platform::dataSegment();
-    registers.ds = ds != 0 ? ds : registers.es;
-    registers.dx = dx;
-    platform::callInterrupt(dosInterrupt, registers);
-    return registers;
-}
+platform::DosCallRegisters& dos = platform::dosCallRegisters;
+// The popup may have come between foreground code's filling of the block
+// and its call (a launcher's start-up, kvnrun's unhooking): it finds the
+// block as that code left it.
+platform::DosCallRegisters foregroundBlock;
 
-uint16_t functionWord(uint8_t function, uint8_t subfunction = 0) { return platform::makeWord(function, subfunction); }
+uint16_t callDos(uint8_t function, uint8_t subfunction = 0) {
+    dos.ax = platform::makeWord(function, subfunction);
+    platform::dosCall();
+    return dos.ax;
+}
 
 // 50h and 51h, as each DOS version lets them be called from the popup.
 uint16_t callPspFunction(uint8_t function, uint16_t bx) {
-    if (dosVersion >= firstExtendedErrorVersion) return callDos(functionWord(function), bx).bx;
+    dos.bx = bx;
+    if (dosVersion >= firstExtendedErrorVersion) {
+        callDos(function);
+        return dos.bx;
+    }
     uint16_t flagOffset = static_cast<uint16_t>(inDosFlag.offset + 1);
     uint8_t flag = platform::readFarByte(inDosFlag.segment, flagOffset);
     platform::writeFarByte(inDosFlag.segment, flagOffset, 1);
-    uint16_t result = callDos(functionWord(function), bx).bx;
+    callDos(function);
     platform::writeFarByte(inDosFlag.segment, flagOffset, flag);
-    return result;
+    return dos.bx;
+}
+
+// 1Ah.
+void setDta(platform::FarPointer dta) {
+    dos.dx = dta.offset;
+    dos.ds = dta.segment;
+    callDos(setDtaFunction);
 }
 
 // The vectors the popup replaces, with what it puts there.
@@ -83,7 +91,7 @@ platform::FarPointer savedVectors[guardedCount];
 
 TRANSIENT_CODE void recordEngineProcess() {
     enginePsp = platform::programPrefixSegment();
-    uint16_t version = callDos(functionWord(versionFunction)).ax;
+    uint16_t version = callDos(versionFunction);
     // AL major, AH minor.
     dosVersion = platform::makeWord(platform::lowByte(version), platform::highByte(version));
 }
@@ -91,18 +99,20 @@ TRANSIENT_CODE void recordEngineProcess() {
 uint16_t enginePrefixSegment() { return enginePsp; }
 
 void takeOverDosState() {
+    foregroundBlock = dos;
     // 51h cannot fail; the extended error is read before any call of ours
     // that could.
     savedPsp = callPspFunction(getPspFunction, 0);
     extendedErrorSaved = dosVersion >= firstSetExtendedErrorVersion;
     if (extendedErrorSaved) {
-        platform::Registers error = callDos(functionWord(extendedErrorFunction));
+        dos.bx = 0;  // the version 59h asks for
+        callDos(extendedErrorFunction);
         savedError = {};
-        savedError.ax = error.ax;
-        savedError.bx = error.bx;
-        savedError.cx = error.cx;
-        savedError.di = error.di;  // ES:DI: the volume of a disk-change error
-        savedError.es = error.es;
+        savedError.ax = dos.ax;
+        savedError.bx = dos.bx;
+        savedError.cx = dos.cx;
+        savedError.di = dos.di;  // ES:DI: the volume of a disk-change error
+        savedError.es = dos.es;
         savedError.process = savedPsp;
     }
     for (int i = 0; i < guardedCount; ++i) {
@@ -113,17 +123,21 @@ void takeOverDosState() {
     }
     platform::copyFromFar(engineStackInPsp, enginePsp, savedStackOffset, sizeof engineStackInPsp);
     callPspFunction(setPspFunction, enginePsp);
-    platform::Registers dta = callDos(functionWord(getDtaFunction));
-    savedDta = {dta.bx, dta.es};
-    callDos(functionWord(setDtaFunction), 0, enginePsp, defaultDtaOffset);
+    callDos(getDtaFunction);
+    savedDta = {dos.bx, dos.es};
+    setDta({defaultDtaOffset, enginePsp});
 }
 
 void giveBackDosState() {
-    callDos(functionWord(setDtaFunction), 0, savedDta.segment, savedDta.offset);
+    setDta(savedDta);
     callPspFunction(setPspFunction, savedPsp);
     platform::copyToFar(enginePsp, savedStackOffset, engineStackInPsp, sizeof engineStackInPsp);
     for (int i = 0; i < guardedCount; ++i) platform::setVector(guardedVectors[i], savedVectors[i]);
     // Last: no call of ours may fail after it.
-    if (extendedErrorSaved)
-        callDos(functionWord(serverFunction, setExtendedError), 0, 0, platform::nearOffset(&savedError));
+    if (extendedErrorSaved) {
+        dos.dx = platform::nearOffset(&savedError);
+        dos.ds = platform::dataSegment();
+        callDos(serverFunction, setExtendedError);
+    }
+    dos = foregroundBlock;
 }

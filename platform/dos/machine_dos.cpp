@@ -14,13 +14,14 @@ namespace platform {
 static_assert(offsetof(Registers, si) == 8 && offsetof(Registers, bp) == 12, "call_vector.S frame");
 static_assert(offsetof(Registers, ds) == 14 && offsetof(Registers, es) == 16, "call_vector.S frame");
 static_assert(offsetof(Registers, flags) == 18, "call_vector.S frame");
+// dos_call_block.S likewise.
+static_assert(offsetof(DosCallRegisters, ds) == 8 && offsetof(DosCallRegisters, es) == 10, "dos_call_block.S");
+static_assert(offsetof(DosCallRegisters, di) == 12 && sizeof(DosCallRegisters) == 14, "dos_call_block.S");
 
 namespace {
 
 constexpr uint16_t vectorTableSegment = 0x0000;
-constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t setVectorFunction = 0x25;
-
 constexpr uint8_t getVectorFunction = 0x35;
 
 uint32_t farAddress(FarPointer pointer) { return (static_cast<uint32_t>(pointer.segment) << 16) | pointer.offset; }
@@ -62,20 +63,16 @@ void idleWait() { asm volatile("sti\n\thlt" : : : "memory"); }
 // Vectors are read and set through DOS (INT 21h 35h and 25h), as a DOS
 // program is meant to, so that DOS and the tools that watch it see it.
 FarPointer getVector(uint8_t number) {
-    Registers registers{};
-    registers.ax = makeWord(getVectorFunction, number);
-    registers.ds = registers.es = dataSegment();
-    callInterrupt(dosInterrupt, registers);
-    return FarPointer{registers.bx, registers.es};
+    dosCallRegisters.ax = makeWord(getVectorFunction, number);
+    dosCall();
+    return FarPointer{dosCallRegisters.bx, dosCallRegisters.es};
 }
 
 void setVector(uint8_t number, FarPointer handler) {
-    Registers registers{};
-    registers.ax = makeWord(setVectorFunction, number);
-    registers.dx = handler.offset;
-    registers.ds = handler.segment;
-    registers.es = dataSegment();
-    callInterrupt(dosInterrupt, registers);
+    dosCallRegisters.ax = makeWord(setVectorFunction, number);
+    dosCallRegisters.dx = handler.offset;
+    dosCallRegisters.ds = handler.segment;
+    dosCall();
 }
 
 }  // namespace platform

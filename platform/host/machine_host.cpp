@@ -6,6 +6,8 @@ namespace platform {
 
 namespace {
 
+constexpr uint8_t dosInterrupt = 0x21;
+
 // Every operation of the seam is called from C++ code, which on a real CPU
 // would just have addressed its stack through ESP.
 host::SimulatedPc& pc() {
@@ -53,6 +55,30 @@ void callInterrupt(uint8_t number, Registers& registers) {
 void callVector(FarPointer vector, Registers& registers) {
     pc().callVector(vector, registers);
     afterForeignCode();
+}
+
+// The same INT 21h as the DOS side's stub, on the simulated DOS: the block
+// in, what DOS left back into it.
+DosCallRegisters dosCallRegisters = {};
+
+bool dosCall() {
+    DosCallRegisters& block = dosCallRegisters;
+    Registers registers = {};
+    registers.ax = block.ax;
+    registers.bx = block.bx;
+    registers.cx = block.cx;
+    registers.dx = block.dx;
+    registers.ds = block.ds;
+    registers.es = block.es;
+    pc().callInterrupt(dosInterrupt, registers);
+    afterForeignCode();
+    block.ax = registers.ax;
+    block.bx = registers.bx;
+    block.cx = registers.cx;
+    block.dx = registers.dx;
+    block.es = registers.es;
+    block.di = registers.di;
+    return (registers.flags & carryFlag) == 0;
 }
 
 uint8_t readPort(uint16_t port) { return pc().readPort(port); }

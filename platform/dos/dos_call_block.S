@@ -1,0 +1,57 @@
+// bool platform::dosCall()
+//
+// INT 21h with AX BX CX DX DS ES taken from platform::dosCallRegisters;
+// AX BX CX DX DI ES as DOS left them go back there, and the result is the
+// carry flag turned into success (AL 1 when clear).
+//
+// Saves EBX, ESI, EDI and EBP, which the C++ caller expects unchanged and
+// some DOS functions (59h) do not keep. DS comes back from SS, our segment
+// wherever the engine calls DOS; ES is set equal to it for C++ code. The
+// upper half of ESP and the direction flag are cleared, in case a program
+// hooked on INT 21h left them set.
+// The field offsets follow platform::DosCallRegisters in platform/machine.h.
+
+        .code16
+        .set    block, _ZN8platform16dosCallRegistersE
+
+        .section .text._ZN8platform7dosCallEv, "ax"
+        .globl  _ZN8platform7dosCallEv
+_ZN8platform7dosCallEv:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        movw    block+0, %ax
+        movw    block+2, %bx
+        movw    block+4, %cx
+        movw    block+6, %dx
+        movw    block+10, %es
+        movw    block+8, %ds            // last: the block is addressed through DS
+        int     $0x21
+        pushw   %ss
+        popw    %ds
+        movw    %ax, block+0
+        movw    %bx, block+2
+        movw    %cx, block+4
+        movw    %dx, block+6
+        movw    %es, block+10
+        movw    %di, block+12
+        pushw   %ds
+        popw    %es
+        movzwl  %sp, %esp
+        cld
+        setnc   %al                     // no instruction since INT has changed the carry
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+
+        .section .bss._ZN8platform16dosCallRegistersE, "aw", @nobits
+        .globl  _ZN8platform16dosCallRegistersE
+        .p2align 1
+_ZN8platform16dosCallRegistersE:
+        .skip   14
+
+        // No executable stack wanted; says so to ld, which warns otherwise.
+        .section .note.GNU-stack, "", @progbits
