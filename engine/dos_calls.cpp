@@ -32,8 +32,7 @@ constexpr uint16_t normalAttributes = 0x0000;
 platform::DosCallRegisters& dos = platform::dosCallRegisters;
 
 bool callDos(uint8_t function, uint8_t subfunction = 0) {
-    dos.ax = platform::makeWord(function, subfunction);
-    return platform::dosCall();
+    return platform::dosCall(platform::makeWord(function, subfunction));
 }
 
 // DS:DX: a name or buffer DOS reads or fills.

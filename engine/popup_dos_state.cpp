@@ -55,8 +55,7 @@ platform::DosCallRegisters& dos = platform::dosCallRegisters;
 platform::DosCallRegisters foregroundBlock;
 
 uint16_t callDos(uint8_t function, uint8_t subfunction = 0) {
-    dos.ax = platform::makeWord(function, subfunction);
-    platform::dosCall();
+    platform::dosCall(platform::makeWord(function, subfunction));
     return dos.ax;
 }
 
@@ -107,7 +106,7 @@ void takeOverDosState() {
     if (extendedErrorSaved) {
         dos.bx = 0;  // the version 59h asks for
         callDos(extendedErrorFunction);
-        savedError = {};
+        // DX, SI, DS and the words behind ES stay 0 as in a fresh list.
         savedError.ax = dos.ax;
         savedError.bx = dos.bx;
         savedError.cx = dos.cx;

@@ -49,18 +49,18 @@ void callInterrupt(uint8_t number, Registers& registers);
 // Calls a saved vector as INT does (flags pushed, far call), for chaining.
 void callVector(FarPointer vector, Registers& registers);
 
-// DOS (INT 21h) through one register block instead of a frame per call:
-// what the engine calls from the popup stays small and off its stack. The
-// caller sets every register the function reads, DS and ES included; the
-// block keeps what the last call left. DOS's AX, BX, CX, DX, DI and ES come
-// back into it. True when DOS reported success (carry clear). Code that
-// interrupts foreground code and calls DOS this way (the popup) puts the
-// block back as it found it.
+// DOS (INT 21h) with AX as given and the other registers from one block,
+// instead of a frame per call: what the engine calls from the popup stays
+// small and off its stack. The caller sets every register the function
+// reads, DS and ES included; the block keeps what the last call left.
+// DOS's AX, BX, CX, DX, DI and ES come back into it. True when DOS reported
+// success (carry clear). Code that interrupts foreground code and calls DOS
+// this way (the popup) puts the block back as it found it.
 struct DosCallRegisters {
     uint16_t ax, bx, cx, dx, ds, es, di;
 };
 extern DosCallRegisters dosCallRegisters;
-bool dosCall();
+bool dosCall(uint16_t ax);
 
 uint8_t readPort(uint16_t port);
 void writePort(uint16_t port, uint8_t value);

@@ -1,11 +1,12 @@
-// bool platform::dosCall()
+// bool platform::dosCall(uint16_t ax)
 //
-// INT 21h with AX BX CX DX DS ES taken from platform::dosCallRegisters;
+// INT 21h with AX from the argument (EAX, -mregparm=3) and BX CX DX DS ES
+// from platform::dosCallRegisters;
 // AX BX CX DX DI ES as DOS left them go back there, and the result is the
 // carry flag turned into success (AL 1 when clear).
 //
-// Saves EBX, ESI, EDI and EBP, which the C++ caller expects unchanged and
-// some DOS functions (59h) do not keep. DS comes back from SS, our segment
+// Saves BX, SI, DI and BP, which the C++ caller expects unchanged and
+// some DOS functions (59h) do not keep; DOS leaves the upper halves alone. DS comes back from SS, our segment
 // wherever the engine calls DOS; ES is set equal to it for C++ code. The
 // upper half of ESP and the direction flag are cleared, in case a program
 // hooked on INT 21h left them set.
@@ -14,14 +15,13 @@
         .code16
         .set    block, _ZN8platform16dosCallRegistersE
 
-        .section .text._ZN8platform7dosCallEv, "ax"
-        .globl  _ZN8platform7dosCallEv
-_ZN8platform7dosCallEv:
-        pushl   %ebp
-        pushl   %ebx
-        pushl   %esi
-        pushl   %edi
-        movw    block+0, %ax
+        .section .text._ZN8platform7dosCallEt, "ax"
+        .globl  _ZN8platform7dosCallEt
+_ZN8platform7dosCallEt:
+        pushw   %bp
+        pushw   %bx
+        pushw   %si
+        pushw   %di
         movw    block+2, %bx
         movw    block+4, %cx
         movw    block+6, %dx
@@ -41,10 +41,10 @@ _ZN8platform7dosCallEv:
         movzwl  %sp, %esp
         cld
         setnc   %al                     // no instruction since INT has changed the carry
-        popl    %edi
-        popl    %esi
-        popl    %ebx
-        popl    %ebp
+        popw    %di
+        popw    %si
+        popw    %bx
+        popw    %bp
         retl
 
         .section .bss._ZN8platform16dosCallRegistersE, "aw", @nobits

@@ -63,16 +63,14 @@ void idleWait() { asm volatile("sti\n\thlt" : : : "memory"); }
 // Vectors are read and set through DOS (INT 21h 35h and 25h), as a DOS
 // program is meant to, so that DOS and the tools that watch it see it.
 FarPointer getVector(uint8_t number) {
-    dosCallRegisters.ax = makeWord(getVectorFunction, number);
-    dosCall();
+    dosCall(makeWord(getVectorFunction, number));
     return FarPointer{dosCallRegisters.bx, dosCallRegisters.es};
 }
 
 void setVector(uint8_t number, FarPointer handler) {
-    dosCallRegisters.ax = makeWord(setVectorFunction, number);
     dosCallRegisters.dx = handler.offset;
     dosCallRegisters.ds = handler.segment;
-    dosCall();
+    dosCall(makeWord(setVectorFunction, number));
 }
 
 }  // namespace platform

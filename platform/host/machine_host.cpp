@@ -61,10 +61,10 @@ void callVector(FarPointer vector, Registers& registers) {
 // in, what DOS left back into it.
 DosCallRegisters dosCallRegisters = {};
 
-bool dosCall() {
+bool dosCall(uint16_t ax) {
     DosCallRegisters& block = dosCallRegisters;
     Registers registers = {};
-    registers.ax = block.ax;
+    registers.ax = ax;
     registers.bx = block.bx;
     registers.cx = block.cx;
     registers.dx = block.dx;

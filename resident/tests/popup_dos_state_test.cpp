@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_state.h"
+#include "platform/machine.h"
 #include "resident/tests/launcher_fixture.h"
 
 namespace launchertest {
@@ -153,6 +154,32 @@ TEST_F(PopupDosStateTest, ThePopupsFileCallsUseTheEnginesPspAndHandlersAndGiveTh
     EXPECT_TRUE(sameVector(criticalErrorAfter, shellCriticalError));
     EXPECT_EQ(errorAfter.ax, 0x04) << "the program's last error was too many open files";
     EXPECT_GT(handlesLeft, 0);
+}
+
+// kvnrun's own DOS calls go on while its child runs and the popup may come
+// between their filling of the engine's register block and the call (as
+// when kvnrun unhooks): a Save in between leaves the block as it was.
+TEST_F(PopupDosStateTest, ASaveInTheMiddleOfAnEngineDosCallLeavesItsRegistersAlone) {
+    const platform::DosCallRegisters halfWay = {0x3E00, 0x0005, 0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x4321};
+    platform::DosCallRegisters found{};
+    dos->installProgram("C:\\WAIT.COM", [&](const host::ProgramContext&) {
+        platform::dosCallRegisters = halfWay;
+        host::SimulatedApp app(host::ReadStyle::StatusThenRead);
+        std::string line;
+        app.readLine(line);
+        found = platform::dosCallRegisters;
+        return 0;
+    });
+    pressMenuHotKey();
+    pc.wait(2);
+    pc.type("s\x1b" "saved.kvn\r");
+    pc.wait(2);
+    pc.type("done\r");
+    ASSERT_TRUE(dos->runProgram("WAIT").started);
+    EXPECT_EQ(dos->readFile("SAVED.KVN"), macroFileBytes({typeDir}));
+    const uint16_t* want = &halfWay.ax;
+    const uint16_t* got = &found.ax;
+    for (size_t i = 0; i < sizeof halfWay / sizeof *want; ++i) EXPECT_EQ(got[i], want[i]) << "word " << i;
 }
 
 // Ctrl+Break at the Save prompt: the BIOS calls INT 1Bh, whose DOS handler
