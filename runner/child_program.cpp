@@ -102,18 +102,13 @@ bool runChildProgram(const char* name, uint16_t wordsBefore, uint8_t& exitCode) 
     execBlock.secondFcbOffset = fcb2.offset;
     execBlock.secondFcbSegment = fcb2.segment;
 
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(executeFunction, 0);
-    registers.ds = registers.es = platform::dataSegment();
-    registers.dx = platform::nearOffset(programPath);
-    registers.bx = platform::nearOffset(&execBlock);
-    platform::callInterrupt(dosInterrupt, registers);
-    if (registers.flags & platform::carryFlag) return false;
+    platform::DosCallRegisters& dos = platform::dosCallRegisters;
+    dos.ds = dos.es = platform::dataSegment();
+    dos.dx = platform::nearOffset(programPath);
+    dos.bx = platform::nearOffset(&execBlock);
+    if (!platform::dosCall(platform::makeWord(executeFunction, 0))) return false;
 
-    platform::Registers result = {};
-    result.ax = platform::makeWord(exitCodeFunction, 0);
-    result.ds = result.es = platform::dataSegment();
-    platform::callInterrupt(dosInterrupt, result);
-    exitCode = platform::lowByte(result.ax);
+    platform::dosCall(platform::makeWord(exitCodeFunction, 0));
+    exitCode = platform::lowByte(dos.ax);
     return true;
 }

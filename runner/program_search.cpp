@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t attributesFunction = 0x43;  // AL 0: get attributes
 constexpr uint16_t directoryAttribute = 0x10;
 // An environment is at most 32 KiB.
@@ -40,13 +39,11 @@ bool hasWildcard(const char* name) {
 
 // A file, not a folder, under that name.
 bool isProgramFile(const char* path) {
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(attributesFunction, 0);
-    registers.ds = registers.es = platform::dataSegment();
-    registers.dx = platform::nearOffset(path);
-    platform::callInterrupt(dosInterrupt, registers);
-    if (registers.flags & platform::carryFlag) return false;
-    return (registers.cx & directoryAttribute) == 0;
+    platform::DosCallRegisters& dos = platform::dosCallRegisters;
+    dos.ds = platform::dataSegment();
+    dos.dx = platform::nearOffset(path);
+    if (!platform::dosCall(platform::makeWord(attributesFunction, 0))) return false;
+    return (dos.cx & directoryAttribute) == 0;
 }
 
 // Tries the name in one folder (folderLength characters of folder; none:
