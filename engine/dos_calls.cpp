@@ -48,22 +48,23 @@ bool openOrCreate(uint8_t function, uint8_t subfunction, const char* name, DosHa
     return true;
 }
 
-int32_t transfer(uint8_t function, DosHandle handle, platform::FarPointer buffer, uint16_t count) {
+// 3Fh and 40h, with DS:DX set.
+int32_t transfer(uint8_t function, DosHandle handle, uint16_t count) {
     dos.bx = handle;
     dos.cx = count;
-    pointTo(buffer);
     if (!callDos(function)) return -1;
     return dos.ax;
 }
 
-bool seek(DosHandle handle, uint8_t origin, uint32_t offset, uint32_t& position) {
+// 42h; the new position is DX:AX in the block.
+bool seek(DosHandle handle, uint8_t origin, uint32_t offset) {
     dos.bx = handle;
     dos.cx = static_cast<uint16_t>(offset >> 16);
     dos.dx = static_cast<uint16_t>(offset);
-    if (!callDos(seekFunction, origin)) return false;
-    position = (static_cast<uint32_t>(dos.dx) << 16) | dos.ax;
-    return true;
+    return callDos(seekFunction, origin);
 }
+
+uint32_t seekPosition() { return (static_cast<uint32_t>(dos.dx) << 16) | dos.ax; }
 
 // 58h; BX 0 for the subfunctions that read.
 TRANSIENT_CODE bool strategyMode(uint8_t subfunction, uint16_t value = 0) {
@@ -85,21 +86,26 @@ bool dosCreate(const char* name, DosHandle& handle) {
 }
 
 int32_t dosRead(DosHandle handle, platform::FarPointer target, uint16_t count) {
-    return transfer(readFunction, handle, target, count);
+    pointTo(target);
+    return transfer(readFunction, handle, count);
 }
 
 int32_t dosWrite(DosHandle handle, platform::FarPointer source, uint16_t count) {
     // A write of 0 bytes would cut the file at the current position.
     if (count == 0) return 0;
-    return transfer(writeFunction, handle, source, count);
+    pointTo(source);
+    return transfer(writeFunction, handle, count);
 }
 
 bool dosSeek(DosHandle handle, uint32_t offset) {
-    uint32_t position = 0;
-    return seek(handle, seekFromStart, offset, position) && position == offset;
+    return seek(handle, seekFromStart, offset) && seekPosition() == offset;
 }
 
-bool dosFileLength(DosHandle handle, uint32_t& length) { return seek(handle, seekFromEnd, 0, length); }
+bool dosFileLength(DosHandle handle, uint32_t& length) {
+    if (!seek(handle, seekFromEnd, 0)) return false;
+    length = seekPosition();
+    return true;
+}
 
 bool dosClose(DosHandle handle) {
     dos.bx = handle;
