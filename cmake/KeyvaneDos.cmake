@@ -30,6 +30,18 @@ find_program(KEYVANE_DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(KEYVANE_DOS_NM NAMES nm REQUIRED)
 find_program(KEYVANE_DOS_OBJCOPY NAMES objcopy REQUIRED)
 find_program(KEYVANE_DOS_READELF NAMES readelf REQUIRED)
+find_program(KEYVANE_DOS_AS NAMES as REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The whole-program link assembles the optimiser's output through
+# tools/narrow_calls.py, which gives 16-bit calls and returns to the
+# functions that can take them (see there): g++ finds this `as` first
+# through -B.
+set(KEYVANE_DOS_AS_FRONT_DIR ${CMAKE_BINARY_DIR}/dos-as)
+file(CONFIGURE OUTPUT ${KEYVANE_DOS_AS_FRONT_DIR}/as
+     CONTENT "#!/bin/sh\nexec \"${Python3_EXECUTABLE}\" \"${CMAKE_SOURCE_DIR}/tools/narrow_calls.py\" \"${KEYVANE_DOS_AS}\" \"$@\"\n"
+     @ONLY)
+file(CHMOD ${KEYVANE_DOS_AS_FRONT_DIR}/as PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(KEYVANE_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(KEYVANE_DOS_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/platform/dos)
@@ -177,7 +189,7 @@ function(keyvane_dos_program NAME)
     # with the compile flags, and hands it the same options.
     list(TRANSFORM link_options PREPEND "-Wl,")
     set(link_command ${KEYVANE_DOS_CXX} ${KEYVANE_DOS_CXX_FLAGS} ${KEYVANE_DOS_EXTRA_FLAGS}
-        -no-pie -Wl,--build-id=none ${link_options})
+        -B${KEYVANE_DOS_AS_FRONT_DIR}/ -no-pie -Wl,--build-id=none ${link_options})
   else()
     set(link_command ${KEYVANE_DOS_LD} ${link_options})
   endif()
@@ -189,6 +201,7 @@ function(keyvane_dos_program NAME)
     COMMAND ${KEYVANE_DOS_OBJCOPY} -O binary ${linked} ${image}
     COMMAND $<TARGET_FILE:mz_writer> ${image} ${exe}
     DEPENDS ${objects} ${KEYVANE_DOS_LINKER_SCRIPT} mz_writer ${CMAKE_SOURCE_DIR}/cmake/KeyvaneDosTransientCheck.cmake
+            ${CMAKE_SOURCE_DIR}/tools/narrow_calls.py
     COMMENT "DOS link ${NAME}.EXE (stack ${ARG_STACK} bytes)"
     VERBATIM)
   add_custom_target(dos_${lower} ALL DEPENDS ${exe})

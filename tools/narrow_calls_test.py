@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Which functions narrow_calls.py gives 16-bit calls and returns, on small
+pieces of g++ -m16 output: a wrong yes breaks the program at run time."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import narrow_calls  # noqa: E402
+
+
+def program(*functions, extra=''):
+    """A .code16gcc file: `caller`, global as an interrupt handler that
+    assembly calls, calls each function by name; then the functions."""
+    lines = ['\t.code16gcc', '\t.text', '\t.globl\tcaller', '\t.type\tcaller, @function', 'caller:']
+    lines += ['\tcall\t' + name for name, _ in functions]
+    lines += ['\tret', '\t.size\tcaller, .-caller']
+    for name, body in functions:
+        lines += ['\t.type\t' + name + ', @function', name + ':']
+        lines += ['\t' + line for line in body]
+        lines += ['\t.size\t' + name + ', .-' + name]
+    return (('\n'.join(lines)) + '\n' + extra).split('\n')
+
+
+def narrowed_names(lines):
+    out, kept = narrow_calls.narrow(lines)
+    kept_names = {f.name for f in kept}
+    names = {line[:-1] for line in lines if line.endswith(':') and not line.startswith('.')}
+    return names - kept_names, out
+
+
+class NarrowCallsTest(unittest.TestCase):
+    def test_which_functions_take_16_bit_returns(self):
+        cases = [
+            ('a leaf', ['movl %eax, %edx', 'ret'], '', True),
+            ('locals below its entry depth', ['pushl %ebx', 'subl $8, %esp', 'movl 4(%esp), %eax',
+                                              'leal 8(%esp), %edx', 'addl $8, %esp', 'popl %ebx', 'ret'], '', True),
+            ('a stack argument', ['movl 4(%esp), %eax', 'ret'], '', False),
+            ('a stack argument after a push', ['pushl %ebx', 'movl 8(%esp), %eax', 'popl %ebx', 'ret'], '', False),
+            ('its return address read', ['movl (%esp), %eax', 'ret'], '', False),
+            ('a pointer to its return address', ['movl %esp, %eax', 'ret'], '', False),
+            ('a frame pointer', ['pushl %ebp', 'movl %esp, %ebp', 'popl %ebp', 'ret'], '', False),
+            ('16-bit pushes counted as 2 bytes', ['pushw %ds', 'movl 2(%esp), %eax', 'popw %ds', 'ret'], '', False),
+            ('a depth that differs at a label', ['testl %eax, %eax', 'je .L9', 'pushl %ebx', '.L9:',
+                                                 'ret'], '', False),
+            ('a return at another depth', ['pushl %ebx', 'ret'], '', False),
+            ('arguments popped on return', ['ret $4'], '', False),
+            ('a tail call into assembly, which returns with retl', ['jmp dosCallVector'], '', False),
+            ('a conditional tail call into assembly', ['testl %eax, %eax', 'jne dosCallVector', 'ret'], '', False),
+            ('an unknown change of the stack pointer', ['movl %eax, %esp', 'ret'], '', False),
+            ('global', ['ret'], '\t.globl\tf', False),
+            ('an alias', ['ret'], '\t.set\tg_alias, f', False),
+            ('its address in data', ['ret'], '\t.section .rodata\n\t.long\tf', False),
+        ]
+        for name, body, extra, narrows in cases:
+            with self.subTest(name):
+                narrowed, out = narrowed_names(program(('f', body), extra=extra))
+                self.assertEqual('f' in narrowed, narrows)
+                self.assertEqual('\tcallw\tf' in out, narrows)
+                self.assertEqual(any(line.strip().startswith('retw') for line in out), narrows)
+
+    def test_address_taken_keeps_the_function_and_its_calls(self):
+        lines = program(('f', ['ret']), ('g', ['movl $f, %eax', 'ret']))
+        narrowed, out = narrowed_names(lines)
+        self.assertNotIn('f', narrowed)
+        self.assertIn('g', narrowed)
+        self.assertIn('\tcall\tf', out)
+        self.assertIn('\tcallw\tg', out)
+
+    def test_functions_joined_by_a_tail_call_share_one_convention(self):
+        # g jumps into f: f's return pops the address g was called with.
+        both_plain = program(('f', ['ret']), ('g', ['jmp f']))
+        self.assertTrue({'f', 'g'} <= narrowed_names(both_plain)[0])
+        # f takes a stack argument, so g must stay at 4 bytes too.
+        one_kept = program(('f', ['movl 4(%esp), %eax', 'ret']), ('g', ['xorl %eax, %eax', 'jne f', 'ret']))
+        narrowed, out = narrowed_names(one_kept)
+        self.assertFalse({'f', 'g'} & narrowed)
+        self.assertIn('\tcall\tg', out)
+
+    def test_depths_known_only_from_a_later_jump_are_checked(self):
+        # .L2 is reached only by the backward jump, after a push: the read
+        # there is of a stack argument.
+        body = ['pushl %ebx', 'jmp .L3', '.L2:', 'movl 8(%esp), %eax', 'popl %ebx', 'ret',
+                '.L3:', 'jmp .L2']
+        self.assertNotIn('f', narrowed_names(program(('f', body)))[0])
+
+
+if __name__ == '__main__':
+    unittest.main()
