@@ -6,39 +6,53 @@
 
 namespace platform {
 
-// The offset goes in BX, SI or DI, the registers that 16-bit addressing
-// takes as a base: the access needs no address-size prefix and the offset no
-// widening to 32 bits (%w prints the register's 16-bit name).
+// A constant offset (a place in the BIOS data area) is written into the
+// instruction; any other goes in BX, SI or DI, the registers that 16-bit
+// addressing takes as a base: no address-size prefix and no widening to 32
+// bits (%w prints the 16-bit name). Which form is known once the optimiser
+// has inlined the call.
 uint8_t readFarByte(uint16_t segment, uint16_t offset) {
     uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0"
-                 : "=q,q,q"(value)
-                 : "r,r,r"(segment), "b,S,D"(offset)
-                 : "memory");
+    if (__builtin_constant_p(offset))
+        asm volatile("movw %w1, %%fs\n\tmovb %%fs:%c2, %0" : "=q"(value) : "r"(segment), "i"(offset) : "memory");
+    else
+        asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0"
+                     : "=q,q,q"(value)
+                     : "r,r,r"(segment), "b,S,D"(offset)
+                     : "memory");
     return value;
 }
 
 uint16_t readFarWord(uint16_t segment, uint16_t offset) {
     uint16_t value;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0"
-                 : "=r,r,r"(value)
-                 : "r,r,r"(segment), "b,S,D"(offset)
-                 : "memory");
+    if (__builtin_constant_p(offset))
+        asm volatile("movw %w1, %%fs\n\tmovw %%fs:%c2, %0" : "=r"(value) : "r"(segment), "i"(offset) : "memory");
+    else
+        asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0"
+                     : "=r,r,r"(value)
+                     : "r,r,r"(segment), "b,S,D"(offset)
+                     : "memory");
     return value;
 }
 
 void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%w1)"
-                 :
-                 : "r,r,r"(segment), "b,S,D"(offset), "q,q,q"(value)
-                 : "memory");
+    if (__builtin_constant_p(offset))
+        asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:%c1" : : "r"(segment), "i"(offset), "q"(value) : "memory");
+    else
+        asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%w1)"
+                     :
+                     : "r,r,r"(segment), "b,S,D"(offset), "q,q,q"(value)
+                     : "memory");
 }
 
 void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%w1)"
-                 :
-                 : "r,r,r"(segment), "b,S,D"(offset), "r,r,r"(value)
-                 : "memory");
+    if (__builtin_constant_p(offset))
+        asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:%c1" : : "r"(segment), "i"(offset), "r"(value) : "memory");
+    else
+        asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%w1)"
+                     :
+                     : "r,r,r"(segment), "b,S,D"(offset), "r,r,r"(value)
+                     : "memory");
 }
 
 // One string move with the far side's segment in DS (reading) or ES
