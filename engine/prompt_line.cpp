@@ -28,22 +28,6 @@ void fillField(char* buffer, uint16_t from, uint16_t maxLength) {
     buffer[maxLength + 1] = 0;
 }
 
-// Static, like the other buffers of the popup: engineStack is small.
-char fieldText[1 + longestField + 1];
-
-// The whole field, typed text, cursor mark and fill, in inverseAttribute.
-void drawField(uint16_t column, const char* buffer, uint16_t maxLength) {
-    char* line = fieldText;
-    line[0] = static_cast<char>(attributeToggle);
-    uint16_t length = 0;
-    while (length <= maxLength && buffer[length] != 0) {
-        line[1 + length] = buffer[length];
-        ++length;
-    }
-    line[1 + length] = 0;
-    writeText(column, line);
-}
-
 }  // namespace
 
 void promptLine(const char* text, const char* label, uint16_t maxLength, char* buffer) {
@@ -69,7 +53,9 @@ void promptLine(const char* text, const char* label, uint16_t maxLength, char* b
     uint16_t cursor = start;  // also the character count: the cursor stays at the end
     for (;;) {
         buffer[cursor] = fieldCursor;
-        drawField(fieldColumn, buffer, maxLength);
+        // The whole field, typed text, cursor mark and fill (the buffer ends
+        // behind the fill), in the inverse attribute.
+        writeInverseText(fieldColumn, buffer);
         KeyRead key = readKey();
         uint8_t character = static_cast<uint8_t>(key.character);
         bool extended = isExtendedKey(character, key.scanCode);

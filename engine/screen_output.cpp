@@ -79,8 +79,13 @@ void restoreScreenRow() {
 // Straight into video memory, cell by cell, after the one retrace wait the
 // video method asks for: no line buffer, which would be resident for the
 // popup alone.
-void writeText(uint16_t column, const char* text) {
-    uint8_t attribute = parameterBlock.normalAttribute;
+namespace {
+
+// inverse: as if the text began with a toggle, which is followed by a
+// character taken as it is, even a second toggle.
+void writeTextFrom(uint16_t column, const char* text, bool inverse) {
+    uint8_t attribute = inverse ? parameterBlock.inverseAttribute : parameterBlock.normalAttribute;
+    bool justToggled = inverse;
     // Cut at the row's right edge: a blank run that a user typed into a
     // prompt field must not spill onto row 1, which the popup never restores.
     uint16_t room = column < screenColumns ? static_cast<uint16_t>(screenColumns - column) : 0;
@@ -98,12 +103,13 @@ void writeText(uint16_t column, const char* text) {
         } else {
             character = *at;
             if (character == 0) break;
-            if (character == attributeToggle) {
+            if (character == attributeToggle && !justToggled) {
                 attribute = attribute == parameterBlock.normalAttribute ? parameterBlock.inverseAttribute
                                                                         : parameterBlock.normalAttribute;
                 character = *++at;
                 if (character == 0) break;
             }
+            justToggled = false;
             if (character == blankRun) {
                 // The count byte may be the text's terminating zero.
                 blanksLeft = at[1];
@@ -119,6 +125,12 @@ void writeText(uint16_t column, const char* text) {
         cell = static_cast<uint16_t>(cell + cellBytes);
     }
 }
+
+}  // namespace
+
+void writeText(uint16_t column, const char* text) { writeTextFrom(column, text, false); }
+
+void writeInverseText(uint16_t column, const char* text) { writeTextFrom(column, text, true); }
 
 uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platform::FarPointer text) {
     saveScreenRow(row);

@@ -38,6 +38,9 @@ void restoreScreenRow();
 // Writes a zero-terminated text with inline codes onto row 0 from column on;
 // cells that would pass column 79 are cut.
 void writeText(uint16_t column, const char* text);
+// The same, begun in the inverse attribute: as writeText with a toggle
+// before the text.
+void writeInverseText(uint16_t column, const char* text);
 // 1 when the length bytes at text stand in row from column on (characters
 // only). A text that would run past the row's last column never matches.
 uint16_t screenTextMatches(int16_t row, uint16_t column, uint16_t length, platform::FarPointer text);

@@ -106,5 +106,25 @@ TEST_F(PromptLineTest, ABlankRunTypedIntoTheFieldStaysOnTheTopRow) {
     EXPECT_EQ(lastSnapshot()[79], (Cell{' ', parameterBlock.inverseAttribute}));
 }
 
+// The field is drawn as the inverse attribute's toggle and then the name:
+// a Ctrl+A typed first is a character of the name, not a second toggle.
+TEST_F(PromptLineTest, AToggleTypedFirstShowsAsACharacterInTheInverseField) {
+    snapshotTicksInPopup();
+    install({});
+    char buffer[69] = {};
+    pc.type("\x01" "a");
+    pc.wait(1);
+    pc.type("\r");
+    inPopup([&] {
+        promptLine(loadLine, "File", 64, buffer);
+        return 1;
+    });
+    EXPECT_STREQ(buffer, "\x01" "a");
+    Row expected = normalRow(" Load:  File? ");
+    place(expected, 14, "\x01" "a" + std::string(1, '\xB2') + std::string(62, '\xB0'), parameterBlock.inverseAttribute);
+    expected[79] = Cell{' ', 0x07};
+    EXPECT_EQ(lastSnapshot(), expected);
+}
+
 }  // namespace
 }  // namespace enginetest
