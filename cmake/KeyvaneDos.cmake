@@ -125,23 +125,23 @@ set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
   # bytes less): small functions stay calls, structures of up to 8 bytes
   # (far pointers) come back in registers instead of through memory. No
   # assembly returns or takes a structure by value, so the return
-  # convention concerns C++ alone. (-fno-tree-vrp paid under -Os; under -Oz
-  # it costs 16 bytes.)
+  # convention concerns C++ alone. (-fno-tree-vrp paid under -Os, not under
+  # -Oz.)
   -fno-inline-small-functions
   -freg-struct-return
-  # Searched again on top of -Oz (each flag alone, then kept one by one
-  # while it still paid); bytes each saves on kvnres's resident part with the
-  # others in place. Code generation only: no flag changes what defined code
-  # does.
-  -Oz                               # size before every speed trade GCC knows (-112); the last -O wins over -Os
-  -mstringop-strategy=byte_loop     # inline copies and fills as byte loops, no rep set-up: the engine's are short (-104)
-  -fno-tree-dse                     # no dead-store pass: its rewrites of the register frames came out larger (-32)
-  -mtune=pentium                    # that model's cost tables pick shorter instruction forms; still only 386 instructions (-28)
+  # Searched again on top of -Oz and of the 16-bit calls below (each flag
+  # alone, then kept one by one while it still paid); bytes each saves on
+  # kvnres's resident part with the others in place. Code generation only:
+  # no flag changes what defined code does.
+  -Oz                               # size before every speed trade GCC knows (-92); the last -O wins over -Os
+  -fno-optimize-sibling-calls       # no tail jumps: a function jumped into shares its caller's 4-byte return (-60)
+  -mtune=pentium                    # that model's cost tables pick shorter instruction forms; still only 386 instructions (-32)
+  -fno-ipa-reference-addressable    # measured; what that pass concludes about statics made larger code here (-32)
+  -fno-tree-tail-merge              # equal tails are left to the later cross-jumping, which merges more of them (-28)
   -fno-if-conversion                # no branch-free flag arithmetic: a short jump is smaller in 16-bit code (-24)
-  -fno-tree-coalesce-vars           # variables keep their own registers: fewer spills with the 386's few (-24)
-  -fno-caller-saves                 # values live across calls stay in preserved registers, not saved around each call (-12)
-  -fno-shrink-wrap                  # one prologue per function, not copies on its early paths (-8)
-  -fno-tree-tail-merge              # equal tails are left to the later cross-jumping, which merges more of them (-8)
+  -fno-ipa-icf                      # no merged functions: the alias of one keeps 4-byte calls (-20)
+  -fno-tree-dse                     # measured, as the next: 16 bytes the two together
+  -fno-caller-saves                 # values live across calls stay in preserved registers, not saved around each call
 )
 
 function(keyvane_dos_program NAME)
