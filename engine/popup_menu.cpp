@@ -18,24 +18,17 @@ const char busyMenu[] = "\x02\x03\x01P\x01" "ause" "\x02\x03\x01S\x01" "top" "\x
 const char pausedMenu[] = "\x02\x03\x01P\x01" " Resume" "\x02\x44 ";
 const char blankLine[] = "\x02\x50";
 
+// The modes are single bits, never combined: one test covers several.
+constexpr uint16_t busyModes = static_cast<uint16_t>(EngineMode::Recording) |
+                               static_cast<uint16_t>(EngineMode::PlayingBack) |
+                               static_cast<uint16_t>(EngineMode::Starting);
+
 const char* menuFor(EngineMode mode) {
-    switch (mode) {
-    case EngineMode::Idle:
-        return idleMenu;
-    case EngineMode::Recording:
-    case EngineMode::PlayingBack:
-    case EngineMode::Starting:
-        return busyMenu;
-    case EngineMode::WaitingForKey:
-    case EngineMode::Delaying:
-    case EngineMode::MatchingScreen:
-        return blankLine;
-    case EngineMode::Paused:
-        return pausedMenu;
-    case EngineMode::Completing:
-        break;
-    }
-    return nullptr;
+    if (mode == EngineMode::Idle) return idleMenu;
+    if (mode == EngineMode::Paused) return pausedMenu;
+    if (mode == EngineMode::Completing) return nullptr;
+    if (static_cast<uint16_t>(mode) & busyModes) return busyMenu;
+    return blankLine;  // waiting for a key, delaying, matching the screen
 }
 
 void drawMenu() {
