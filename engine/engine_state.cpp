@@ -1,6 +1,9 @@
 #include "engine/engine_state.h"
 
-uint16_t autoStart = 0;
+#include "platform/transient.h"
+
+// Read by the start-up alone: it selects the first macro before the keep.
+TRANSIENT_BSS uint16_t autoStart;
 uint16_t storeSize = 0;
 uint16_t recordDelays = 0;
 uint16_t bufferFeed = 0;

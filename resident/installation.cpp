@@ -14,8 +14,9 @@ namespace {
 constexpr uint16_t environmentSegmentOffset = 0x2C;  // in the PSP
 
 // Taken before the block changes: the host reads its sizes from the block.
-uint16_t residentPart = 0;
-bool storeBehindImage = false;
+// Start-up data: the keep call reads them last.
+TRANSIENT_BSS uint16_t residentPart;
+TRANSIENT_BSS bool storeBehindImage;
 
 }  // namespace
 
