@@ -119,6 +119,7 @@ endfunction()
 # What WHOLE_PROGRAM adds to the compile and the link.
 set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
   -flto                             # inlining and dead-code removal across files: a resident program's code is its size
+  -flto-partition=none              # one assembly file for the whole program: tools/narrow_calls.py sees every call (-8)
   -fomit-frame-pointer              # no EBP frame: smaller code and smaller stack frames
   -fno-jump-tables                  # compare chains: smaller than a table in the resident data, and no table of start-up code there
   # Measured on kvnres's resident part, each alone and together (about 200
