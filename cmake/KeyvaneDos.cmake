@@ -31,6 +31,7 @@ find_program(KEYVANE_DOS_NM NAMES nm REQUIRED)
 find_program(KEYVANE_DOS_OBJCOPY NAMES objcopy REQUIRED)
 find_program(KEYVANE_DOS_READELF NAMES readelf REQUIRED)
 find_program(KEYVANE_DOS_AS NAMES as REQUIRED)
+find_program(KEYVANE_DOS_OBJDUMP NAMES objdump REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The whole-program link assembles the optimiser's output through
@@ -185,12 +186,17 @@ function(keyvane_dos_program NAME)
         -DELF=${linked} -DSTAMP=${work}/transient-checked.stamp
         -P ${CMAKE_SOURCE_DIR}/cmake/KeyvaneDosTransientCheck.cmake)
   endif()
+  set(call_check)
   if(ARG_WHOLE_PROGRAM)
     # The optimisation runs in the compiler at link time: g++ drives ld,
     # with the compile flags, and hands it the same options.
     list(TRANSFORM link_options PREPEND "-Wl,")
     set(link_command ${KEYVANE_DOS_CXX} ${KEYVANE_DOS_CXX_FLAGS} ${KEYVANE_DOS_EXTRA_FLAGS}
         -B${KEYVANE_DOS_AS_FRONT_DIR}/ -no-pie -Wl,--build-id=none ${link_options})
+    # Every direct call of the linked program against how its callee
+    # returns (the 16-bit calls of tools/narrow_calls.py).
+    set(call_check COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/narrow_calls.py
+        --check ${KEYVANE_DOS_OBJDUMP} ${linked})
   else()
     set(link_command ${KEYVANE_DOS_LD} ${link_options})
   endif()
@@ -198,6 +204,7 @@ function(keyvane_dos_program NAME)
     OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
     COMMAND ${link_command} -o ${linked} ${objects}
+    ${call_check}
     ${transient_check}
     COMMAND ${KEYVANE_DOS_OBJCOPY} -O binary ${linked} ${image}
     COMMAND $<TARGET_FILE:mz_writer> ${image} ${exe}

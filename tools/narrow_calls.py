@@ -293,7 +293,66 @@ def narrow(lines):
     return out, [f for f in order if f.name not in narrowed]
 
 
+def check_linked(objdump, elf):
+    """After the link: every direct call must match how its callee returns.
+
+    Reads the disassembly as 16-bit code: `call` pushes 2 bytes and `ret`
+    pops 2, `calll` and `retl` 4. A function's returns include those of the
+    functions it jumps into. Returns the mismatches found."""
+    text = subprocess.run([objdump, '-d', '-mi8086', '--no-show-raw-insn', elf],
+                          capture_output=True, text=True, check=True).stdout
+    returns, jumps, calls = {}, {}, []
+    current = None
+    for line in text.split('\n'):
+        label = re.match(r'^[0-9a-f]+ <([^>]+)>:$', line)
+        if label:
+            current = label.group(1)
+            returns.setdefault(current, set())
+            jumps.setdefault(current, set())
+            continue
+        parts = line.split('\t')
+        if current is None or len(parts) < 2:
+            continue
+        instruction = parts[-1].split()
+        if not instruction:
+            continue
+        mnemonic = instruction[0]
+        target = re.search(r'<([^>+]+)>$', parts[-1])
+        if mnemonic in ('ret', 'retw'):
+            returns[current].add(2)
+        elif mnemonic == 'retl':
+            returns[current].add(4)
+        elif mnemonic in ('call', 'calll') and target and not parts[-1].split(None, 1)[1].startswith('*'):
+            calls.append((current, 2 if mnemonic == 'call' else 4, target.group(1)))
+        elif mnemonic.startswith('j') and target and target.group(1) != current:
+            jumps[current].add(target.group(1))
+
+    def sizes(name, seen):
+        if name in seen:
+            return set()
+        seen.add(name)
+        found = set(returns.get(name, ()))
+        for other in jumps.get(name, ()):
+            found |= sizes(other, seen)
+        return found
+
+    problems = []
+    for caller, pushed, callee in calls:
+        popped = sizes(callee, set())
+        if popped - {pushed}:
+            problems.append('%s calls %s with a %d-byte return address, which returns with %s'
+                            % (caller, callee, pushed, ' and '.join('%d bytes' % p for p in sorted(popped))))
+    return problems
+
+
 def main():
+    if sys.argv[1] == '--check':
+        problems = check_linked(sys.argv[2], sys.argv[3])
+        for problem in problems:
+            sys.stderr.write(sys.argv[3] + ': ' + problem + '\n')
+        if not problems and len(sys.argv) > 4:
+            open(sys.argv[4], 'w').close()
+        return 1 if problems else 0
     real_as, args = sys.argv[1], sys.argv[2:]
     sources = [k for k, a in enumerate(args) if a.endswith('.s') and not a.startswith('-')]
     if len(sources) != 1:

@@ -2,7 +2,10 @@
 """Which functions narrow_calls.py gives 16-bit calls and returns, on small
 pieces of g++ -m16 output: a wrong yes breaks the program at run time."""
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -83,6 +86,32 @@ class NarrowCallsTest(unittest.TestCase):
         body = ['pushl %ebx', 'jmp .L3', '.L2:', 'movl 8(%esp), %eax', 'popl %ebx', 'ret',
                 '.L3:', 'jmp .L2']
         self.assertNotIn('f', narrowed_names(program(('f', body)))[0])
+
+
+@unittest.skipUnless(shutil.which('as') and shutil.which('objdump'), 'needs as and objdump')
+class LinkedCheckTest(unittest.TestCase):
+    """The check after the link, on small assembled pieces."""
+
+    def problems(self, source):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, 'piece')
+            with open(path + '.s', 'w') as f:
+                f.write('\t.code16gcc\n\t.text\n' + source)
+            subprocess.run(['as', '--32', '-o', path + '.o', path + '.s'], check=True)
+            return narrow_calls.check_linked('objdump', path + '.o')
+
+    def test_calls_that_match_their_returns_pass(self):
+        self.assertEqual(self.problems('f:\n\tretw\ng:\n\tretl\nh:\n\tcallw f\n\tcalll g\n\tcalll h2\n'
+                                       'h2:\n\tjmp g\n'), [])
+
+    def test_a_16_bit_call_of_a_4_byte_return_fails(self):
+        self.assertEqual(len(self.problems('f:\n\tretl\nh:\n\tcallw f\n\tretl\n')), 1)
+
+    def test_a_return_reached_by_a_jump_counts(self):
+        # g jumps into f, which returns with 4 bytes: g's 16-bit caller breaks.
+        found = self.problems('f:\n\tretl\ng:\n\tjmp f\nh:\n\tcallw g\n\tretl\n')
+        self.assertEqual(len(found), 1)
+        self.assertIn('g', found[0])
 
 
 if __name__ == '__main__':
