@@ -92,24 +92,20 @@ void handleKeyboardService(platform::Registers& registers) {
 }
 
 bool keyWaiting(uint16_t& key) {
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(parameterBlock.extendedKeyboard == 1 ? extendedStatusFunction
-                                                                           : keyStatusFunction, 0);
+    uint8_t function = parameterBlock.extendedKeyboard == 1 ? extendedStatusFunction : keyStatusFunction;
     platform::disableInterrupts();
-    platform::callInterrupt(keyboardServiceInterrupt, registers);
+    uint32_t reply = platform::callKeyboardService(platform::makeWord(function, 0));
     platform::enableInterrupts();
-    if (registers.flags & platform::zeroFlag) return false;
-    key = registers.ax;
+    if ((reply >> 16) & platform::zeroFlag) return false;
+    key = static_cast<uint16_t>(reply);
     return true;
 }
 
 KeyRead readKey() {
     uint16_t key = 0;
     while (!keyWaiting(key)) platform::idleWait();
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(parameterBlock.extendedKeyboard == 1 ? extendedReadFunction
-                                                                           : readKeyFunction, 0);
-    platform::callInterrupt(keyboardServiceInterrupt, registers);
+    uint8_t function = parameterBlock.extendedKeyboard == 1 ? extendedReadFunction : readKeyFunction;
+    key = static_cast<uint16_t>(platform::callKeyboardService(platform::makeWord(function, 0)));
     platform::enableInterrupts();
-    return {platform::lowByte(registers.ax), platform::highByte(registers.ax)};
+    return {platform::lowByte(key), platform::highByte(key)};
 }

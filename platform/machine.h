@@ -61,6 +61,9 @@ struct DosCallRegisters {
 };
 extern DosCallRegisters dosCallRegisters;
 bool dosCall(uint16_t ax);
+// INT 16h, the BIOS keyboard service, with AX as given: FLAGS in the high
+// word and AX in the low word of the result, as the service returns them.
+uint32_t callKeyboardService(uint16_t ax);
 
 uint8_t readPort(uint16_t port);
 void writePort(uint16_t port, uint8_t value);

@@ -47,6 +47,35 @@ _ZN8platform7dosCallEt:
         popw    %bp
         retl
 
+// uint32_t platform::callKeyboardService(uint16_t ax)
+//
+// INT 16h with AX from the argument; FLAGS:AX as the service left them
+// come back in EAX. Keeps BX, SI, DI and BP, DS and ES (our segment, from
+// SS) whatever a handler before the BIOS does with them, and clears the
+// upper half of ESP and the direction flag as dosCall does.
+        .section .text._ZN8platform19callKeyboardServiceEt, "ax"
+        .globl  _ZN8platform19callKeyboardServiceEt
+_ZN8platform19callKeyboardServiceEt:
+        pushw   %bp
+        pushw   %bx
+        pushw   %si
+        pushw   %di
+        int     $0x16
+        pushfw
+        pushw   %ax                     // FLAGS above AX: one 32-bit pop takes both
+        popl    %eax
+        pushw   %ss
+        popw    %ds
+        pushw   %ss
+        popw    %es
+        movzwl  %sp, %esp
+        cld
+        popw    %di
+        popw    %si
+        popw    %bx
+        popw    %bp
+        retl
+
         .section .bss._ZN8platform16dosCallRegistersE, "aw", @nobits
         .globl  _ZN8platform16dosCallRegistersE
         .p2align 1

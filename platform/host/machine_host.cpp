@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 constexpr uint8_t dosInterrupt = 0x21;
+constexpr uint8_t keyboardServiceInterrupt = 0x16;
 
 // Every operation of the seam is called from C++ code, which on a real CPU
 // would just have addressed its stack through ESP.
@@ -79,6 +80,15 @@ bool dosCall(uint16_t ax) {
     block.es = registers.es;
     block.di = registers.di;
     return (registers.flags & carryFlag) == 0;
+}
+
+uint32_t callKeyboardService(uint16_t ax) {
+    Registers registers = {};
+    registers.ax = ax;
+    registers.ds = registers.es = dataSegment();
+    pc().callInterrupt(keyboardServiceInterrupt, registers);
+    afterForeignCode();
+    return (static_cast<uint32_t>(registers.flags) << 16) | registers.ax;
 }
 
 uint8_t readPort(uint16_t port) { return pc().readPort(port); }
