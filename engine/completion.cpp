@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr uint8_t videoInterrupt = 0x10;
-constexpr uint8_t readCursor = 0x03;
+constexpr uint8_t readCursor = 0x03;  // BH: the page, 0 here
 
 struct CursorPosition {
     uint16_t row;
@@ -18,11 +17,8 @@ struct CursorPosition {
 };
 
 CursorPosition cursorOfPageZero() {
-    platform::Registers registers = {};
-    registers.ax = platform::makeWord(readCursor, 0);
-    registers.bx = 0;  // page 0
-    platform::callInterrupt(videoInterrupt, registers);
-    return {platform::highByte(registers.dx), platform::lowByte(registers.dx)};
+    uint16_t position = static_cast<uint16_t>(platform::callVideoService(platform::makeWord(readCursor, 0), 0) >> 16);
+    return {platform::highByte(position), platform::lowByte(position)};
 }
 
 uint8_t screenCharacter(uint16_t cell) {

@@ -64,6 +64,9 @@ bool dosCall(uint16_t ax);
 // INT 16h, the BIOS keyboard service, with AX as given: FLAGS in the high
 // word and AX in the low word of the result, as the service returns them.
 uint32_t callKeyboardService(uint16_t ax);
+// INT 10h, the BIOS video service, with AX and BX as given: DX in the high
+// word and AX in the low word of the result.
+uint32_t callVideoService(uint16_t ax, uint16_t bx);
 
 uint8_t readPort(uint16_t port);
 void writePort(uint16_t port, uint8_t value);

@@ -13,7 +13,7 @@
 // The field offsets follow platform::DosCallRegisters in platform/machine.h.
 
         .code16
-        // One section: dosCall ends in the keyboard stub's tail.
+        // One section: dosCall and the video stub end in the keyboard stub's tail.
         .section .text.platformServiceCalls, "ax"
 
         .globl  _ZN8platform7dosCallEt
@@ -39,6 +39,23 @@ _ZN8platform7dosCallEt:
         movw    %es, 10(%si)
         movw    %di, 12(%si)
         setnc   %al                     // no instruction since INT has changed the carry
+        jmp     afterService
+
+// uint32_t platform::callVideoService(uint16_t ax, uint16_t bx)
+//
+// INT 10h with AX and BX from the arguments (EAX, EDX); DX:AX as the BIOS
+// left them come back in EAX. Kept and restored as for dosCall.
+        .globl  _ZN8platform16callVideoServiceEtt
+_ZN8platform16callVideoServiceEtt:
+        pushw   %bp
+        pushw   %bx
+        pushw   %si
+        pushw   %di
+        movw    %dx, %bx
+        int     $0x10
+        pushw   %dx
+        pushw   %ax                     // DX above AX: one 32-bit pop takes both
+        popl    %eax
         jmp     afterService
 
 // uint32_t platform::callKeyboardService(uint16_t ax)

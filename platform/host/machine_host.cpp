@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t keyboardServiceInterrupt = 0x16;
+constexpr uint8_t videoServiceInterrupt = 0x10;
 
 // Every operation of the seam is called from C++ code, which on a real CPU
 // would just have addressed its stack through ESP.
@@ -89,6 +90,16 @@ uint32_t callKeyboardService(uint16_t ax) {
     pc().callInterrupt(keyboardServiceInterrupt, registers);
     afterForeignCode();
     return (static_cast<uint32_t>(registers.flags) << 16) | registers.ax;
+}
+
+uint32_t callVideoService(uint16_t ax, uint16_t bx) {
+    Registers registers = {};
+    registers.ax = ax;
+    registers.bx = bx;
+    registers.ds = registers.es = dataSegment();
+    pc().callInterrupt(videoServiceInterrupt, registers);
+    afterForeignCode();
+    return (static_cast<uint32_t>(registers.dx) << 16) | registers.ax;
 }
 
 uint8_t readPort(uint16_t port) { return pc().readPort(port); }
