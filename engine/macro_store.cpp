@@ -15,7 +15,10 @@ constexpr int32_t recordOverhead = 2 * macroHeaderBytes;
 uint8_t macroScanCode(uint16_t header) { return storeByte(header); }
 uint8_t macroCharacter(uint16_t header) { return storeByte(static_cast<uint16_t>(header + 1)); }
 uint8_t macroShiftMask(uint16_t header) { return storeByte(static_cast<uint16_t>(header + 2)); }
-uint16_t macroEventCount(uint16_t header) { return storeWord(static_cast<uint16_t>(header + 3)); }
+// A call, not a copy in each of the four walks that read it.
+__attribute__((noinline)) uint16_t macroEventCount(uint16_t header) {
+    return storeWord(static_cast<uint16_t>(header + 3));
+}
 bool isTerminatorAt(uint16_t header) { return macroScanCode(header) == 0 && macroCharacter(header) == 0; }
 uint16_t nextMacroAt(uint16_t header) {
     return static_cast<uint16_t>(header + macroHeaderBytes + 2 * macroEventCount(header));
