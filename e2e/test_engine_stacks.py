@@ -14,6 +14,9 @@ CMakeLists.txt); the figures are printed for the notes beside those sizes.
 INT 13h and INT 28h are never called in DOSBox, so their marks stay 0 (INT 13h
 has no reservation at all: it runs on the caller's stack). Every
 reservation's floor holds a canary word; no exit may find one overwritten.
+The session runs once more with STACKHOG resident below the engines: older
+handlers that take 330 bytes of whatever stack they are called on, which
+must be the interrupted one, not a reservation.
 """
 import os
 import re
@@ -87,10 +90,17 @@ class StackMarkTests(harness.DosBoxTestCase):
         super().setUpClass()
 
     def test_marks_stay_inside_their_stacks(self):
+        self.work_and_check_marks()
+
+    def test_older_greedy_handlers_stay_off_the_engines_stacks(self):
+        self.work_and_check_marks(below=["STACKHOG"])
+
+    def work_and_check_marks(self, below=()):
         dos = self.dosbox(timeout=120)
-        dos.copy_programs("KVNRES", "KVNRUN", "KEYLOG", "SURVEY")
+        dos.copy_programs("KVNRES", "KVNRUN", "KEYLOG", "SURVEY", *below)
         dos.write_file("M.KVN", support.compile_listing(LISTING))
         logs = ["RUN", "RUNF", "POLL", "EXT", "BLOCK"]
+        dos.batch(*below)
         dos.batch("KVNRUN M KEYLOG BLOCK %04X RUN.LOG > RUN.OUT" % support.STOP_WORD,
                   "KVNRUN -F M KEYLOG POLL %04X RUNF.LOG > RUNF.OUT" % support.STOP_WORD, "KVNRES M")
         for style in logs[2:]:
@@ -115,7 +125,7 @@ class StackMarkTests(harness.DosBoxTestCase):
             popup, top = re.search(r"popup (\d+) below (\d+)", text).groups()
             canaries = int(re.search(r"canaries broken (\d+)", text).group(1))
             self.check("KVNRUN " + name, entries, int(popup), int(top), canaries, budgets, report)
-        sys.stderr.write("\n" + "\n".join(report) + "\n")
+        sys.stderr.write("\n" + "".join(name + " below: " for name in below) + "\n".join(report) + "\n")
 
     def check(self, program, entries, popup, popup_top, canaries, budgets, report):
         for name, used, budget in zip(ENTRY_NAMES, entries, budgets):

@@ -80,12 +80,13 @@ void checkPopupAtIdle() {
 platform::FarPointer previousDiskService = {0, 0};
 platform::FarPointer previousDosIdle = {0, 0};
 
+// Back on the entry's stack with interrupts disabled: it has no room for
+// what would come in.
 void runPopup() {
     platform::disableInterrupts();
     popupActive = 1;
     platform::runOnStack(engineStack, popupOnEngineStack);
     popupActive = 0;
-    platform::enableInterrupts();
 }
 
 void checkPopupAtTick() {

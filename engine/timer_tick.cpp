@@ -26,8 +26,9 @@ uint16_t bufferHead() { return platform::readFarWord(biosDataSegment, keyboardHe
 uint16_t bufferTail() { return platform::readFarWord(biosDataSegment, keyboardTailOffset); }
 
 // A print takes seconds, a printer time-out longer: it runs with the tick
-// acknowledged and interrupts enabled, so that the clock and the keyboard
-// go on. Not while another device's interrupt is in service below the
+// acknowledged, so that the clock and the keyboard go on once the BIOS's
+// print routine enables interrupts, on the interrupted stack where the call
+// runs. Not while another device's interrupt is in service below the
 // tick: the BIOS's end-of-interrupt after INT 1Ch would then clear that
 // device's bit instead of the timer's. It is tried again at the next tick.
 void issuePrintScreen() {
@@ -35,8 +36,8 @@ void issuePrintScreen() {
     printScreenPending = 0;
     printScreenIssued = 1;
     acknowledgeTimer();
-    platform::enableInterrupts();
     platform::Registers registers = {};
+    registers.flags = platform::interruptFlag;  // the BIOS returns to interrupts enabled
     platform::callInterrupt(printScreenInterrupt, registers);
     platform::disableInterrupts();
     printScreenIssued = 0;
@@ -101,7 +102,6 @@ void handleTimerTick(platform::Registers& registers) {
     if (!popupActive && engineMode == EngineMode::PlayingBack && bufferFeed && !printScreenPending) {
         platform::disableInterrupts();
         feedBuffer();
-        platform::enableInterrupts();
     }
     if (printScreenPending) issuePrintScreen();
     if (engineMode == EngineMode::Delaying) countDelay();

@@ -45,8 +45,13 @@ uint16_t dataSegment();
 uint16_t nearOffset(const void* pointer);
 
 // INT n with the given registers; the results come back in the same set.
+// Called from an interrupt entry's handler (platform/interrupt_entries.h),
+// the callee runs on the stack the entry interrupted, not on the entry's
+// own small one, finds the interrupt flag of registers.flags in the flags
+// it returns to, and the call comes back with interrupts disabled.
 void callInterrupt(uint8_t number, Registers& registers);
-// Calls a saved vector as INT does (flags pushed, far call), for chaining.
+// Calls a saved vector as INT does (flags pushed, far call), for chaining;
+// from an entry's handler, as callInterrupt.
 void callVector(FarPointer vector, Registers& registers);
 
 // DOS (INT 21h) with AX as given and the other registers from one block,
@@ -73,8 +78,11 @@ void writePort(uint16_t port, uint8_t value);
 
 void disableInterrupts();
 void enableInterrupts();
-// Enables interrupts and waits for the next one (sti; hlt). On the host the
-// simulated machine delivers its next scripted event here.
+// Enables interrupts and waits for the next one (sti; hlt). From an
+// interrupt entry's handler the wait is on the stack the entry interrupted
+// and comes back with interrupts disabled. enableInterrupts is never for an
+// entry's handler: the entry's stack has no room for what would come in.
+// On the host the simulated machine delivers its next scripted event here.
 void idleWait();
 
 FarPointer getVector(uint8_t number);

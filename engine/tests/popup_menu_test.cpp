@@ -111,6 +111,7 @@ TEST_F(PopupMenuTest, CommandKeysActOnTheModeAndCloseTheMenu) {
         pc.type(c.keys);
         pc.type("z");  // must still be waiting: one command key was read
         runPopup();
+        platform::enableInterrupts();  // as the IRET of the entry that opened it
         pc.run();
         EXPECT_EQ(engineMode, c.modeAfter);
         EXPECT_EQ(pausedMode, c.pausedModeAfter);

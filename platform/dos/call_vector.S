@@ -2,8 +2,8 @@
 //
 // Calls a far address the way INT calls a handler: FLAGS, CS and IP of the
 // return point on the stack, interrupts off, registers loaded from the
-// Registers frame (AX BX CX DX SI DI BP DS ES; the FLAGS field is only an
-// output). When the handler returns (IRET, or RETF 2 as DOS does), every
+// Registers frame (AX BX CX DX SI DI BP DS ES; the FLAGS field is an
+// output, but for the one case below). When the handler returns (IRET, or RETF 2 as DOS does), every
 // register it left, the flags included, is stored back into the frame.
 //
 // Compiled C++ passes the arguments in EAX and EDX (-mregparm=3). Saves
@@ -12,8 +12,35 @@
 // set back to our segment (SS, which every handler restores) afterwards,
 // the upper half of ESP and the direction flag cleared.
 // The field offsets follow platform::Registers in platform/machine.h.
-
+//
+// Inside an interrupt entry the call does not run on the entry's
+// reservation: chainStack then holds the stack the entry interrupted (SS:SP
+// at its IRET frame), and the call moves there, so that the BIOS, DOS and
+// every handler installed before ours get the room they would have without
+// us. That stack carries 12 bytes more than it would without us: our SS:ESP
+// for the way back and the call's FLAGS, CS and IP. Those FLAGS carry the
+// frame's interrupt flag, which a chained call copies from the entry's
+// frame: the callee returns to the interrupt flag of the code the entry
+// interrupted, as it would without us. The move is made with interrupts
+// off, and the call comes back with them off: the reservation never takes
+// an interrupt. Nesting stays reentrant: our SS:ESP lies on the
+// stack we moved to, and an interrupt under the call sets a chain stack of
+// its own below ours and gives this one back before it returns.
         .code16
+
+        .set    INTERRUPT_FLAG, 0x0200
+
+// Interrupts off, DS = ours: SS:SP to the chain stack, with our SS:ESP
+// pushed there for the way back (lssl (%esp) reads it). The upper half of
+// ESP stays ours, that is clear.
+.macro MOVE_TO_CHAIN_STACK
+        movl    %esp, callerStack
+        movw    %ss, callerStack+4
+        lssw    chainStack, %sp
+        pushw   callerStack+4
+        pushl   callerStack
+.endm
+
         .section .text.dosCallVector, "ax"
         .globl  dosCallVector
 dosCallVector:
@@ -23,10 +50,27 @@ dosCallVector:
         pushl   %edi
         pushw   %dx                     // the frame's address, for after the call
 
+        // 0:0 is never an interrupted SS:SP: its IRET frame would lie on
+        // the vectors of INT 0 and 1.
+        cmpl    $0, chainStack
+        jne     1f
         pushfw                          // what INT pushes: FLAGS,
         pushw   %cs                     //   CS
         pushw   $returned               //   and the return offset
-        pushl   %eax                    // the target: LRET pops offset, then segment
+        jmp     2f
+1:      pushfw                          // the caller's FLAGS, for the INT frame there,
+        cli
+        popw    callFlags
+        movw    %dx, %si                //   with the frame's interrupt flag
+        movw    18(%si), %cx
+        andw    $INTERRUPT_FLAG, %cx
+        andw    $~INTERRUPT_FLAG, callFlags
+        orw     %cx, callFlags
+        MOVE_TO_CHAIN_STACK
+        pushw   callFlags               // what INT pushes: FLAGS,
+        pushw   %cs                     //   CS
+        pushw   $returnedOnChainStack   //   and the return offset
+2:      pushl   %eax                    // the target: LRET pops offset, then segment
 
         movw    %dx, %si
         movw    0(%si), %ax
@@ -42,8 +86,21 @@ dosCallVector:
         cli                             // as INT: the handler starts with interrupts off
         lretw                           // "jump" to the handler
 
+// Back from the chain stack to ours with the results' flags, interrupts
+// off from here to the C++ caller. DS is still the handler's: the scratch
+// word goes through CS, which is our segment (tiny model).
+returnedOnChainStack:
+        pushfw
+        cli
+        movzwl  %sp, %esp               // (%esp) below must address SS:SP
+        popw    %cs:callFlags
+        lssl    (%esp), %esp            // our stack, as MOVE_TO_CHAIN_STACK left it
+        pushw   %cs:callFlags
+        jmp     1f
+
 returned:
         pushfw                          // the handler's results, flags first
+1:
         // Foreign code may leave the upper half of ESP set (DOS gives back
         // only SP after EXEC, whatever the child left above it) and the
         // direction flag set; the C++ code we return to addresses the stack
@@ -76,6 +133,40 @@ returned:
         popl    %ebx
         popl    %ebp
         retl
+
+// void dosWaitOnChainStack()
+//
+// sti; hlt on the chain stack, for an interrupt entry's handler that waits
+// for the next interrupt (a blocking key read): whatever comes in meanwhile
+// lands on the stack the entry interrupted, as it would in the BIOS's own
+// wait, and not on the reservation. Comes back with interrupts off.
+        .globl  dosWaitOnChainStack
+dosWaitOnChainStack:
+        cli
+        MOVE_TO_CHAIN_STACK
+        sti                             // takes effect after HLT starts: no wake-up is lost
+        hlt
+        cli
+        movzwl  %sp, %esp
+        lssl    (%esp), %esp
+        retl
+
+        .section .data.chainStack, "aw"
+        .balign 4
+        // Where calls to foreign code run while an interrupt entry is
+        // active (offset, segment); 0:0 when they run on the caller's own
+        // stack. The entries set and restore it; the popup clears it while
+        // it runs on a stack of ours that keeps room for them.
+        .globl  chainStack
+chainStack:
+        .word   0, 0
+        // Scratch words, used only while interrupts are disabled.
+callerStack:                            // ESP, SS: the LSS layout
+        .long   0
+        .word   0
+        .balign 2
+callFlags:
+        .word   0
 
         // No executable stack wanted; says so to ld, which warns otherwise.
         .section .note.GNU-stack, "", @progbits

@@ -25,11 +25,14 @@
 // previous handler untouched, which the entry then jumps to.
 //
 // Every entry moves to a reservation of its own, also when it arrives on a
-// stack of ours (during the idle wait of a key read, or in the popup): so
-// each reservation only needs room for its own handler.
+// stack of ours (in the popup), and records the stack it arrived on as the
+// chain stack: what its handler calls (the previous handler, the BIOS)
+// and its idle wait run there (call_vector.S), with interrupts enabled
+// only there, so each reservation only needs room for our own code.
 //
 // Reservation layout, from its top down: the interrupted SS and ESP, the
-// entry index, EAX EBX ECX EDX ESI EDI EBP, DS ES FS GS (ENTRY_SAVED_BYTES
+// chain stack it replaced, the entry index, EAX EBX ECX EDX ESI EDI EBP,
+// DS ES FS GS (ENTRY_SAVED_BYTES
 // in all, offsets SAVED_* below), then the frame and the return address of
 // the call into C++.
 
@@ -51,8 +54,9 @@
         .set    SAVED_EBX, 28
         .set    SAVED_EAX, 32
         .set    SAVED_INDEX, 36
-        .set    SAVED_ESP, 38
-        .set    SAVED_SS, 42
+        .set    SAVED_CHAIN, 38
+        .set    SAVED_ESP, 42
+        .set    SAVED_SS, 46
         .if     SAVED_SS + 2 - ENTRY_SAVED_BYTES
         .error  "ENTRY_SAVED_BYTES does not match the saved words"
         .endif
@@ -148,14 +152,14 @@ unusedDiskCallCount:
 // INT 09h, keyboard hardware interrupt. It arrives between any two
 // instructions of any code, so it saves everything (the common part) and
 // gives back exactly what it found: the handler changes no register of the
-// frame. The handler chains to the BIOS, which reads the key on our
-// reservation.
+// frame. The handler chains to the BIOS, which reads the key on the
+// interrupted stack.
 INTERRUPT_ENTRY keyboardEntry, KEYBOARD_ENTRY_INDEX
 // INT 13h, disk service, called by DOS and programs: see diskEntry below.
 // INT 16h, keyboard service, called by programs and DOS. Saves everything:
 // only AX (the key) and the flags (ZF: a key waits) come back from the
 // handler, every other register is the caller's again. A blocking read
-// waits in the handler, interrupts enabled, on this entry's reservation.
+// waits in the handler, interrupts enabled, on the caller's stack.
 // A call that the handler does not serve itself (platform::passCallOn)
 // goes on to the previous handler with a far jump, with the caller's
 // registers and flags as they came: every register that handler returns
@@ -213,6 +217,14 @@ interruptEntry:
 
         pushw   %cs:arrivalStack+4                  // SS  } LSS reads them back
         pushl   %cs:arrivalStack                    // ESP }
+        // The code we chain to runs on the interrupted stack, below its
+        // IRET frame, as it would without us (dosCallVector); the entry we
+        // interrupted gets its own chain stack back on our way out.
+        pushl   %cs:chainStack
+        movw    %cs:arrivalStack, %ax
+        movw    %ax, %cs:chainStack
+        movw    %cs:arrivalStack+4, %ax
+        movw    %ax, %cs:chainStack+2
         pushw   %bx
         pushl   %cs:arrivalEax
         pushl   %cs:arrivalEbx
@@ -333,6 +345,7 @@ frameHandedBack:
         popl    %ebx
         popl    %eax
         addw    $2, %sp                             // the entry index
+        popl    %cs:chainStack                      // the interrupted entry's, or none
         lssl    (%esp), %esp                        // the interrupted stack
         cmpw    $0, %cs:passCallOnRequested         // (IRET and the jump's target
         jne     1f                                  //  take the caller's flags)

@@ -6,7 +6,11 @@
 #include <stddef.h>
 
 // call_vector.S
-extern "C" void dosCallVector(uint32_t vector, platform::Registers* registers);
+extern "C" {
+void dosCallVector(uint32_t vector, platform::Registers* registers);
+void dosWaitOnChainStack();
+extern platform::FarPointer chainStack;
+}
 
 namespace platform {
 
@@ -57,8 +61,15 @@ void disableInterrupts() { asm volatile("cli" : : : "memory"); }
 void enableInterrupts() { asm volatile("sti" : : : "memory"); }
 
 // STI takes effect after the next instruction, so no interrupt can slip in
-// between the two and leave HLT waiting for the one after it.
-void idleWait() { asm volatile("sti\n\thlt" : : : "memory"); }
+// between the two and leave HLT waiting for the one after it. Inside an
+// interrupt entry the wait moves to the stack the entry interrupted, so
+// that the interrupts it waits for do not land on the entry's reservation.
+void idleWait() {
+    if (chainStack.segment != 0 || chainStack.offset != 0)
+        dosWaitOnChainStack();
+    else
+        asm volatile("sti\n\thlt" : : : "memory");
+}
 
 // Vectors are read and set through DOS (INT 21h 35h and 25h), as a DOS
 // program is meant to, so that DOS and the tools that watch it see it.

@@ -10,6 +10,8 @@ extern "C" {
 void dosRunOnStack(uint32_t stackTop, void (*body)());
 // interrupt_entries.S: where the outermost active interrupt entry came from.
 extern platform::FarPointer interruptedProgramStack;
+// call_vector.S: where foreign code called from an interrupt entry runs.
+extern platform::FarPointer chainStack;
 // link.ld: the program's own stack.
 extern uint8_t __stack_bottom[];
 extern uint8_t __stack_top[];
@@ -66,7 +68,12 @@ void runOnStack(FarPointer stackTop, void (*body)()) {
 #ifdef KEYVANE_DOS_STACK_REPORT
     paintBelow(top);
 #endif
+    // The popup's own calls to DOS and the BIOS run on its stack, which has
+    // the room for them; the entry's chain stack is back once it ends.
+    FarPointer entryChainStack = chainStack;
+    chainStack = FarPointer{0, 0};
     dosRunOnStack((static_cast<uint32_t>(top.segment) << 16) | top.offset, body);
+    chainStack = entryChainStack;
 #ifdef KEYVANE_DOS_STACK_REPORT
     noteDeepest(top);
 #endif

@@ -51,7 +51,10 @@ NativeHandler entry(SimulatedPc& pc, platform::HookedInterrupt which, void (*han
     return [&pc, which, handler](Registers& registers) {
         const Registers asCalled = registers;
         passOnRequested = false;
-        handler(registers);
+        {
+            EntryStackScope onReservation(pc, true);
+            handler(registers);
+        }
         if (!passOnRequested) return;
         passOnRequested = false;
         registers = asCalled;

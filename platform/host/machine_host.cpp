@@ -25,6 +25,22 @@ host::SimulatedPc& pc() {
 // What the DOS side's call stub does when the callee returns.
 void afterForeignCode() { host::SimulatedPc::instance().clearForeignProcessorState(); }
 
+// Foreign code and the idle wait run on the stack an interrupt entry
+// interrupted, as on DOS, and come back to the entry's stack with
+// interrupts disabled; outside an entry they run where the caller is.
+// The flags such a call pushes carry the interrupt flag of the frame.
+template <typename Call>
+void offEntryStack(const Registers* frame, Call call) {
+    host::SimulatedPc& machine = pc();
+    const bool fromEntry = machine.onEntryStack();
+    {
+        host::EntryStackScope scope(machine, false);
+        if (fromEntry && frame) machine.setInterruptFlag((frame->flags & interruptFlag) != 0);
+        call(machine);
+    }
+    if (fromEntry) machine.setInterruptFlag(false);
+}
+
 }  // namespace
 
 uint8_t readFarByte(uint16_t segment, uint16_t offset) { return pc().readByte(segment, offset); }
@@ -50,12 +66,12 @@ uint16_t dataSegment() { return host::programDataSegment; }
 uint16_t nearOffset(const void* pointer) { return pc().nearOffset(pointer); }
 
 void callInterrupt(uint8_t number, Registers& registers) {
-    pc().callInterrupt(number, registers);
+    offEntryStack(&registers, [&](host::SimulatedPc& machine) { machine.callInterrupt(number, registers); });
     afterForeignCode();
 }
 
 void callVector(FarPointer vector, Registers& registers) {
-    pc().callVector(vector, registers);
+    offEntryStack(&registers, [&](host::SimulatedPc& machine) { machine.callVector(vector, registers); });
     afterForeignCode();
 }
 
@@ -106,8 +122,17 @@ uint8_t readPort(uint16_t port) { return pc().readPort(port); }
 void writePort(uint16_t port, uint8_t value) { pc().writePort(port, value); }
 
 void disableInterrupts() { pc().setInterruptFlag(false); }
-void enableInterrupts() { pc().setInterruptFlag(true); }
-void idleWait() { pc().waitForInterrupt(); }
+void enableInterrupts() {
+    host::SimulatedPc& machine = pc();
+    if (machine.onEntryStack())
+        throw host::MachineFault("interrupts enabled on an interrupt entry's own stack: the handlers of what "
+                                 "comes in (the BIOS, drivers, older resident programs) would run there");
+    machine.setInterruptFlag(true);
+}
+
+void idleWait() {
+    offEntryStack(nullptr, [](host::SimulatedPc& machine) { machine.waitForInterrupt(); });
+}
 
 FarPointer getVector(uint8_t number) { return pc().vector(number); }
 void setVector(uint8_t number, FarPointer handler) { pc().setVector(number, handler); }

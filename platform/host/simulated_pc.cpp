@@ -80,6 +80,7 @@ void SimulatedPc::reset() {
     idleTicksUsed_ = 0;
     exhausted_ = false;
     waitDepth_ = 0;
+    onEntryStack_ = false;
     fruitlessPolls_ = 0;
     diskCallTicks_ = 0;
     printScreenTicks_ = 0;

@@ -200,6 +200,13 @@ public:
     void clearForeignProcessorState() { leaveForeignProcessorState(0, false); }
     uint16_t stackPointerHigh() const { return stackPointerHigh_; }
     bool directionFlag() const { return directionFlag_; }
+    // Whether the engine's C++ code runs on an interrupt entry's own stack,
+    // as it would on DOS: in an entry's handler, but not inside the calls
+    // to foreign code and the waits the DOS side moves to the interrupted
+    // stack, nor in the popup on its stack of its own. That stack has room
+    // for our code only: enabling interrupts there is a fault.
+    bool onEntryStack() const { return onEntryStack_; }
+    void setOnEntryStack(bool on) { onEntryStack_ = on; }
     // The processor waits for the next interrupt with interrupts enabled
     // (sti; hlt): the next scripted event, or a tick when the script is
     // empty, within the idle tick budget.
@@ -275,6 +282,7 @@ private:
     int nextDataWindow_ = 1;
 
     bool interruptFlag_ = true;
+    bool onEntryStack_ = false;
     uint16_t stackPointerHigh_ = 0;
     bool directionFlag_ = false;
     uint8_t picInService_ = 0;
@@ -315,6 +323,21 @@ private:
     int interruptCounts_[256] = {};
     std::vector<uint8_t> unexpectedInterrupts_;
 
+};
+
+// For the length of a scope the engine's code runs on an entry's stack
+// (on = true) or on one with room for foreign code (on = false), then on
+// the stack it was on before, also when a fault unwinds it.
+class EntryStackScope {
+public:
+    EntryStackScope(SimulatedPc& pc, bool on) : pc_(pc), before_(pc.onEntryStack()) { pc.setOnEntryStack(on); }
+    ~EntryStackScope() { pc_.setOnEntryStack(before_); }
+    EntryStackScope(const EntryStackScope&) = delete;
+    EntryStackScope& operator=(const EntryStackScope&) = delete;
+
+private:
+    SimulatedPc& pc_;
+    bool before_;
 };
 
 }  // namespace host

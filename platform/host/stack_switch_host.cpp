@@ -36,6 +36,9 @@ void runOnStack(FarPointer stackTop, void (*body)()) {
     struct Leave {
         ~Leave() { --host::switchLog.depth; }
     } leave;
+    // The body runs on a stack of the engine's own, with room for what
+    // comes in while it enables interrupts.
+    host::EntryStackScope onOwnStack(host::SimulatedPc::instance(), false);
     body();
 }
 

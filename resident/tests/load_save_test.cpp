@@ -56,6 +56,9 @@ protected:
             pc.type(last);
         }
         runPopup();
+        // As the IRET of the entry that opened it would: the program runs on
+        // with interrupts enabled.
+        platform::enableInterrupts();
         pc.run();
     }
 };

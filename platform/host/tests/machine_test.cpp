@@ -7,6 +7,7 @@
 #include "platform/host/tests/engine_handler_stubs.h"
 #include "platform/interrupt_entries.h"
 #include "platform/machine.h"
+#include "platform/stack_switch.h"
 
 namespace host {
 namespace {
@@ -219,6 +220,61 @@ TEST_F(MachineTest, InterruptsRunWithTheFlagClearAndGiveItBackOnReturn) {
     EXPECT_EQ(pushedFlags & platform::interruptFlag, 0);
     EXPECT_FALSE(pc.interruptsEnabled());
     platform::enableInterrupts();
+    EXPECT_TRUE(pc.interruptsEnabled());
+}
+
+// An entry's own stack holds only our code: what its handler calls, and its
+// idle wait, run on the interrupted stack, with the frame's interrupt flag
+// for the callee, and come back with interrupts disabled; enabling them on
+// the entry's stack is a fault, in the popup's body it is not.
+TEST_F(MachineTest, AnEntrysHandlerKeepsInterruptsAndForeignCodeOffItsOwnStack) {
+    struct Seen {
+        bool onEntryStack;
+        bool pushedInterruptFlag;
+    };
+    std::vector<Seen> seen;
+    pc.setVector(0x60, pc.addNativeHandler([&](Registers& r) {
+        seen.push_back({pc.onEntryStack(), (r.flags & platform::interruptFlag) != 0});
+        pc.setInterruptFlag(true);  // a BIOS's sti
+    }));
+    static bool bodyEnabled;
+    bodyEnabled = false;
+    std::vector<bool> enabledAfter;
+    bool handlerRan = false;
+    stubs::timerTick = [&](platform::Registers&) {
+        if (handlerRan) return;  // the tick that ends the wait below
+        handlerRan = true;
+        EXPECT_TRUE(pc.onEntryStack());
+        for (uint16_t flags : {uint16_t{platform::interruptFlag}, uint16_t{0}}) {
+            Registers call{};
+            call.flags = flags;
+            platform::callInterrupt(0x60, call);
+            enabledAfter.push_back(pc.interruptsEnabled());
+        }
+        EXPECT_THROW(platform::enableInterrupts(), MachineFault);
+        platform::runOnStack({0x0400, programDataSegment}, [] {
+            platform::enableInterrupts();
+            bodyEnabled = SimulatedPc::instance().interruptsEnabled();
+            platform::disableInterrupts();
+        });
+        EXPECT_TRUE(pc.onEntryStack()) << "back on the entry's stack after the popup's body";
+        platform::writePort(0x20, 0x20);  // the tick acknowledged: the wait can end
+        platform::idleWait();
+        enabledAfter.push_back(pc.interruptsEnabled());
+    };
+    platform::setVector(0x1C, platform::hookEntry(HookedInterrupt::TimerTick));
+    pc.runTicks(1);
+    ASSERT_TRUE(handlerRan);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].onEntryStack);
+    EXPECT_TRUE(seen[0].pushedInterruptFlag);
+    EXPECT_FALSE(seen[1].pushedInterruptFlag);
+    EXPECT_EQ(enabledAfter, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(bodyEnabled);
+    EXPECT_FALSE(pc.onEntryStack());
+    // Outside an entry the seam is as before: the callee's sti stays.
+    Registers call{};
+    platform::callInterrupt(0x60, call);
     EXPECT_TRUE(pc.interruptsEnabled());
 }
 
