@@ -18,8 +18,8 @@
    also with greedy older handlers below us), plus 48 bytes for the one
    thing that still comes in with interrupts disabled: an NMI's IRET frame
    and the registers a BIOS's NMI handler saves. Rounded up to 16.
-     INT 09h  measured 160: 208
-     INT 16h  measured 140: 192; calls the engine does not serve go on by
+     INT 09h  measured 152: 208
+     INT 16h  measured 132: 192; calls the engine does not serve go on by
               a far jump, on the caller's stack
      INT 1Ch  measured 160: 208 (the print screen's call is made from the
               same frame as the chained call)

@@ -80,6 +80,10 @@ void callVector(FarPointer vector, Registers& registers) {
 DosCallRegisters dosCallRegisters = {};
 
 bool dosCall(uint16_t ax) {
+    // The DOS side's stub issues INT 21h on the stack it runs on.
+    if (pc().onEntryStack())
+        throw host::MachineFault("INT 21h from an interrupt entry's own stack: DOS saves the caller's registers "
+                                 "there and enables interrupts");
     DosCallRegisters& block = dosCallRegisters;
     Registers registers = {};
     registers.ax = ax;
