@@ -60,7 +60,9 @@ void callVector(FarPointer vector, Registers& registers);
 // reads, DS and ES included; the block keeps what the last call left.
 // DOS's AX, BX, CX, DX, DI and ES come back into it. True when DOS reported
 // success (carry clear). Code that interrupts foreground code and calls DOS
-// this way (the popup) puts the block back as it found it.
+// this way (the popup) puts the block back as it found it. This call and
+// the two below run the service on the caller's stack: never from an
+// interrupt entry's handler, whose stack holds only our own code.
 struct DosCallRegisters {
     uint16_t ax, bx, cx, dx, ds, es, di;
 };

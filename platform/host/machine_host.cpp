@@ -2,6 +2,8 @@
 #include "platform/host/simulated_pc.h"
 #include "platform/machine.h"
 
+#include <string>
+
 namespace platform {
 
 namespace {
@@ -79,11 +81,19 @@ void callVector(FarPointer vector, Registers& registers) {
 // in, what DOS left back into it.
 DosCallRegisters dosCallRegisters = {};
 
-bool dosCall(uint16_t ax) {
-    // The DOS side's stub issues INT 21h on the stack it runs on.
+namespace {
+
+// The DOS side's lean stubs issue their INT on the stack they run on.
+void requireOffEntryStack(const char* call) {
     if (pc().onEntryStack())
-        throw host::MachineFault("INT 21h from an interrupt entry's own stack: DOS saves the caller's registers "
-                                 "there and enables interrupts");
+        throw host::MachineFault(std::string(call) + " from an interrupt entry's own stack: the service saves the "
+                                 "caller's registers there and enables interrupts");
+}
+
+}  // namespace
+
+bool dosCall(uint16_t ax) {
+    requireOffEntryStack("INT 21h");
     DosCallRegisters& block = dosCallRegisters;
     Registers registers = {};
     registers.ax = ax;
@@ -104,6 +114,7 @@ bool dosCall(uint16_t ax) {
 }
 
 uint32_t callKeyboardService(uint16_t ax) {
+    requireOffEntryStack("INT 16h");
     Registers registers = {};
     registers.ax = ax;
     registers.ds = registers.es = dataSegment();
@@ -113,6 +124,7 @@ uint32_t callKeyboardService(uint16_t ax) {
 }
 
 uint32_t callVideoService(uint16_t ax, uint16_t bx) {
+    requireOffEntryStack("INT 10h");
     Registers registers = {};
     registers.ax = ax;
     registers.bx = bx;
