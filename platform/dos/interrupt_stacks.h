@@ -18,13 +18,13 @@
    also with greedy older handlers below us), plus 48 bytes for the one
    thing that still comes in with interrupts disabled: an NMI's IRET frame
    and the registers a BIOS's NMI handler saves. Rounded up to 16.
-     INT 09h  measured 152: 208
-     INT 16h  measured 132: 192; calls the engine does not serve go on by
+     INT 09h  measured 150: 208
+     INT 16h  measured 142: 192; calls the engine does not serve go on by
               a far jump, on the caller's stack
-     INT 1Ch  measured 160: 208 (the print screen's call is made from the
+     INT 1Ch  measured 162: 224 (the print screen's call is made from the
               same frame as the chained call)
      INT 28h  not called in DOSBox; the timer's path without the screen
-              match, as deep as its popup path: 208
+              match, as deep as its popup path: 224
      INT 13h  no reservation: the entry only counts, on the caller's stack
      INT 2Fh  only kvnres's own installation check comes this far (every
               other AH is passed on before the switch): the answer is a few
@@ -40,8 +40,8 @@
 #define KEYBOARD_ENTRY_BYTES 208
 #define DISK_ENTRY_BYTES 0
 #define KEYBOARD_SERVICE_ENTRY_BYTES 192
-#define TIMER_ENTRY_BYTES 208
-#define DOS_IDLE_ENTRY_BYTES 208
+#define TIMER_ENTRY_BYTES 224
+#define DOS_IDLE_ENTRY_BYTES 224
 #define MULTIPLEX_ENTRY_BYTES 192
 
 /* The pool: the deepest nesting the entries are built for. A program's
@@ -50,7 +50,7 @@
    with a tick let in by the BIOS's INT 09h comes on top: the popup's own
    key calls hold no reservation while the BIOS runs, since they are passed
    on by a jump. The idle call's path (INT 28h, then the popup) is no
-   deeper. 816 bytes; the pool holds one keyboard level more (1,024 in
+   deeper. 848 bytes; the pool holds one keyboard level more (1,056 in
    all), now that a level costs only our own mark: for a BIOS whose INT
    09h sends its end-of-interrupt early and lets the next key in on top.
    An entry that finds no room passes the
