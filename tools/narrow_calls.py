@@ -222,9 +222,13 @@ def narrow(lines):
         return name
 
     owner = {}
+    label_owner = {}
     for function in order:
         for i in function.lines:
             owner[i] = function
+            label = re.fullmatch('(' + SYMBOL + '):', lines[i].split('#', 1)[0].strip())
+            if label:
+                label_owner[label.group(1)] = function
     token = re.compile(SYMBOL)
     for i, line in enumerate(lines):
         code = line.split('#', 1)[0].strip()
@@ -256,6 +260,14 @@ def narrow(lines):
                 functions[direct_target].refuse('jumped to from outside a function')
             else:
                 parent[find(caller.name)] = find(direct_target)
+        elif JUMP.fullmatch(mnemonic) and len(operands) == 1 and operands[0] in label_owner:
+            # Into a label of another function (a hot/cold split): the two
+            # share stack depths and returns that neither analysis sees whole.
+            caller, callee = owner.get(i), label_owner[operands[0]]
+            if caller is not callee:
+                for function in (caller, callee):
+                    if function is not None:
+                        function.refuse("jumps into or from another function's body")
         for name in token.findall(operand_text):
             if name in functions and name != direct_target:
                 functions[name].refuse('address taken')
@@ -317,7 +329,8 @@ def check_linked(objdump, elf):
         if not instruction:
             continue
         mnemonic = instruction[0]
-        target = re.search(r'<([^>+]+)>$', parts[-1])
+        # <f+0x12>: a jump into f's body reaches f's returns as well.
+        target = re.search(r'<([^>+]+)(?:\+0x[0-9a-f]+)?>$', parts[-1])
         if mnemonic in ('ret', 'retw'):
             returns[current].add(2)
         elif mnemonic == 'retl':

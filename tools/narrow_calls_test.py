@@ -87,6 +87,15 @@ class NarrowCallsTest(unittest.TestCase):
                 '.L3:', 'jmp .L2']
         self.assertNotIn('f', narrowed_names(program(('f', body)))[0])
 
+    def test_a_jump_into_another_functions_body_keeps_both(self):
+        # As a hot/cold split leaves it: f's unlikely part lies in f.cold,
+        # reached through a local label, and returns for f there.
+        hot = ['pushl %ebx', 'testl %eax, %eax', 'jne .L7', 'popl %ebx', 'ret']
+        cold = ['.L7:', 'movl $1, %eax', 'popl %ebx', 'ret']
+        narrowed, out = narrowed_names(program(('f', hot), ('f.cold', cold)))
+        self.assertFalse({'f', 'f.cold'} & narrowed)
+        self.assertFalse(any(line.strip().startswith('retw') for line in out))
+
 
 @unittest.skipUnless(shutil.which('as') and shutil.which('objdump'), 'needs as and objdump')
 class LinkedCheckTest(unittest.TestCase):
@@ -110,6 +119,12 @@ class LinkedCheckTest(unittest.TestCase):
     def test_a_return_reached_by_a_jump_counts(self):
         # g jumps into f, which returns with 4 bytes: g's 16-bit caller breaks.
         found = self.problems('f:\n\tretl\ng:\n\tjmp f\nh:\n\tcallw g\n\tretl\n')
+        self.assertEqual(len(found), 1)
+        self.assertIn('g', found[0])
+
+    def test_a_return_reached_by_a_jump_into_a_body_counts(self):
+        # g jumps past the start of f: f's 4-byte return is g's as well.
+        found = self.problems('f:\n\tnop\n1:\tretl\ng:\n\tjmp 1b\nh:\n\tcallw g\n\tretl\n')
         self.assertEqual(len(found), 1)
         self.assertIn('g', found[0])
 

@@ -5,9 +5,11 @@
 // back there, and the result is the carry flag turned into success (AL 1
 // when clear).
 //
-// Saves BX, SI, DI and BP, which the C++ caller expects unchanged and some
-// DOS functions (59h) do not keep; DOS leaves the upper halves alone. DS
-// and ES come back from SS, our segment wherever the engine calls DOS. The
+// Saves EBX, ESI, EDI and EBP, which the C++ caller expects unchanged:
+// some DOS functions (59h) do not keep the low halves, and a handler hooked
+// on the interrupt, or a BIOS written with 386 code (video BIOSes are), may
+// use the upper halves without saving them, as 16-bit code is entitled to.
+// DS and ES come back from SS, our segment wherever the engine calls DOS. The
 // upper half of ESP and the direction flag are cleared, in case a program
 // hooked on INT 21h left them set.
 // The field offsets follow platform::DosCallRegisters in platform/machine.h.
@@ -18,10 +20,10 @@
 
         .globl  _ZN8platform7dosCallEt
 _ZN8platform7dosCallEt:
-        pushw   %bp
-        pushw   %bx
-        pushw   %si
-        pushw   %di
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
         movw    $_ZN8platform16dosCallRegistersE, %si
         movw    2(%si), %bx
         movw    4(%si), %cx
@@ -47,10 +49,10 @@ _ZN8platform7dosCallEt:
 // left them come back in EAX. Kept and restored as for dosCall.
         .globl  _ZN8platform16callVideoServiceEtt
 _ZN8platform16callVideoServiceEtt:
-        pushw   %bp
-        pushw   %bx
-        pushw   %si
-        pushw   %di
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
         movw    %dx, %bx
         int     $0x10
         pushw   %dx
@@ -65,10 +67,10 @@ _ZN8platform16callVideoServiceEtt:
 // whatever a handler before the BIOS does with them.
         .globl  _ZN8platform19callKeyboardServiceEt
 _ZN8platform19callKeyboardServiceEt:
-        pushw   %bp
-        pushw   %bx
-        pushw   %si
-        pushw   %di
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
         int     $0x16
         pushfw
         pushw   %ax                     // FLAGS above AX: one 32-bit pop takes both
@@ -80,10 +82,10 @@ afterService:
         popw    %es
         movzwl  %sp, %esp
         cld
-        popw    %di
-        popw    %si
-        popw    %bx
-        popw    %bp
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
         retl
 
         .section .bss._ZN8platform16dosCallRegistersE, "aw", @nobits
