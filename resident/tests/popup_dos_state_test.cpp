@@ -40,6 +40,16 @@ protected:
         pc.callInterrupt(0x21, r);
         return r;
     }
+    // Keys queued before the program runs: the popup opens, saves SAVED.KVN
+    // and closes between two of the program's calls, then the program reads
+    // the line.
+    void saveThenType(const std::string& line) {
+        pressMenuHotKey();
+        pc.wait(2);
+        pc.type("s\x1b" "saved.kvn\r");
+        pc.wait(2);
+        pc.type(line);
+    }
     bool rowShown(const std::string& text) const {
         for (const enginetest::Row& row : popupRows())
             if (row == normalRow(text)) return true;
@@ -136,11 +146,7 @@ TEST_F(PopupDosStateTest, ThePopupsFileCallsUseTheEnginesPspAndHandlersAndGiveTh
         errorAfter = dosCall(0x5900);
         return 0;
     });
-    pressMenuHotKey();
-    pc.wait(2);
-    pc.type("s\x1b" "saved.kvn\r");
-    pc.wait(2);
-    pc.type("done\r");
+    saveThenType("done\r");
     ASSERT_TRUE(dos->runProgram("FILES").started);
     EXPECT_EQ(editorLines, std::vector<std::string>{"done"});
     EXPECT_EQ(dos->readFile("SAVED.KVN"), macroFileBytes({typeDir})) << "the program's full handle table was used";
@@ -170,11 +176,7 @@ TEST_F(PopupDosStateTest, ASaveInTheMiddleOfAnEngineDosCallLeavesItsRegistersAlo
         found = platform::dosCallRegisters;
         return 0;
     });
-    pressMenuHotKey();
-    pc.wait(2);
-    pc.type("s\x1b" "saved.kvn\r");
-    pc.wait(2);
-    pc.type("done\r");
+    saveThenType("done\r");
     ASSERT_TRUE(dos->runProgram("WAIT").started);
     EXPECT_EQ(dos->readFile("SAVED.KVN"), macroFileBytes({typeDir}));
     const uint16_t* want = &halfWay.ax;
