@@ -172,5 +172,44 @@ class CompletionTests(harness.DosBoxTestCase):
         self.assertEqual(dos.read_file("DONE.TXT"), b"completed\r\n")
 
 
+class ForeignCodeTests(harness.DosBoxTestCase):
+    def test_popup_and_completion_under_handlers_that_change_upper_halves(self):
+        # HIGHHALF, below the engine, gives EBX, ESI, EDI and EBP back from
+        # INT 10h, 16h and 21h with other upper halves, as 386 code in a
+        # BIOS or driver may: the record prompt's and the menu's key reads,
+        # the save's DOS calls and completion's cursor read all meet it.
+        dos = self.dosbox()
+        dos.copy_programs("KVNRES", "HIGHHALF")
+        dos.batch("HIGHHALF", "KVNRES > RES.OUT", "ECHO ready> PROMPT.RDY", "COMMAND")
+        support.start_and_wait_ready(dos, "PROMPT.RDY")
+        time.sleep(1.0)
+        dos.press("alt+equal")
+        time.sleep(0.5)
+        dos.press("F6")
+        time.sleep(0.3)
+        dos.type_text("echo saved>> SAVED.TXT")
+        dos.press("Return")
+        time.sleep(0.5)
+        dos.press("alt+minus")
+        time.sleep(0.5)
+        dos.press("ctrl+alt+m")
+        time.sleep(0.5)
+        dos.press("s")
+        time.sleep(0.3)
+        dos.type_text("REC.KVN")
+        dos.press("Return")
+        time.sleep(1.0)
+        dos.type_text("echo sav")
+        dos.press("grave")
+        time.sleep(1.0)
+        dos.type_text("exit")
+        dos.press("Return")
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("REC.KVN"),
+                         support.compile_listing("Macro:<F6>\necho saved>> SAVED.TXT<Enter>\nEndmacro\n"))
+        # Typed once while recording, once more by completion.
+        self.assertEqual(dos.read_file("SAVED.TXT"), b"saved\r\n" * 2)
+
+
 if __name__ == "__main__":
     unittest.main()
