@@ -89,7 +89,9 @@ def analyse_stack(function, lines, defined):
     """Follows the stack depth through the function; refuses on anything unclear."""
     body = [(i, lines[i]) for i in function.lines]
     label_depth = {}
-    for _ in range(8):
+    # Each pass ends once no label gains a depth: at most one pass per
+    # label, however far back the jumps that give them their depths lie.
+    while True:
         depth = 0  # bytes below the return address
         changed = False
         for _, line in body:

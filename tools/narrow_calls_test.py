@@ -86,6 +86,12 @@ class NarrowCallsTest(unittest.TestCase):
         body = ['pushl %ebx', 'jmp .L3', '.L2:', 'movl 8(%esp), %eax', 'popl %ebx', 'ret',
                 '.L3:', 'jmp .L2']
         self.assertNotIn('f', narrowed_names(program(('f', body)))[0])
+        # The same read at the end of a chain of ten such jumps: one pass
+        # of the depth search per label.
+        chain = ['pushl %ebx', 'jmp .L0', '.L10:', 'movl 8(%esp), %eax', 'popl %ebx', 'ret']
+        for k in range(9, -1, -1):
+            chain += ['.L%d:' % k, 'jmp .L%d' % (k + 1)]
+        self.assertNotIn('f', narrowed_names(program(('f', chain)))[0])
 
     def test_a_jump_into_another_functions_body_keeps_both(self):
         # As a hot/cold split leaves it: f's unlikely part lies in f.cold,
