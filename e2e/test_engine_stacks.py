@@ -12,8 +12,10 @@ report at exit. Each mark must stay inside the room the build gives it
 (platform/dos/interrupt_stacks.h, the STACK sizes of platform/dos/
 CMakeLists.txt); the figures are printed for the notes beside those sizes.
 INT 13h and INT 28h are never called in DOSBox, so their marks stay 0 (INT 13h
-has no reservation at all: it runs on the caller's stack). Every
-reservation's floor holds a canary word; no exit may find one overwritten.
+has no reservation at all: it runs on the caller's stack), and nothing here
+asks for the installation check (INT 2Fh): test_freedos_stacks drives those
+on a real kernel with the checks of this file. Every reservation's floor
+holds a canary word; no exit may find one overwritten.
 The session runs once more with STACKHOG resident below the engines: older
 handlers that take 330 bytes of whatever stack they are called on, which
 must be the interrupted one, not a reservation.
@@ -27,7 +29,7 @@ import unittest
 import engine_support as support
 import harness
 
-ENTRY_NAMES = ("KEYBOARD", "DISK", "KEYBOARD_SERVICE", "TIMER", "DOS_IDLE")
+ENTRY_NAMES = ("KEYBOARD", "DISK", "KEYBOARD_SERVICE", "TIMER", "DOS_IDLE", "MULTIPLEX")
 LISTING = (
     "Macro:<F5>\n"
     "ab<Delay:5>c<Delay All:2>ddd<Delay All:0><No Key>e<Pause Until:2><Enter><Esc>f\n"
@@ -60,6 +62,34 @@ def stack_layout(program):
         text = f.read()
     symbol = lambda name: int(re.search(r"(0x[0-9a-f]+)\s+%s = " % name, text).group(1), 16)
     return symbol("__stack_bottom"), symbol("__stack_top")
+
+
+def resident_marks(survey):
+    """KVNRES's marks from SURVEY STACKS's file: (entries, popup depth,
+    popup top, broken canaries). The first block that holds marks is the
+    resident copy: a copy that ran later and ended (one that found it
+    resident) can only have left its image higher up."""
+    lines = [line for line in survey.decode("latin-1").split("\r\n") if line]
+    if not lines:
+        raise AssertionError("SURVEY STACKS found no marks in memory")
+    words = [int(w) for w in lines[0].split()[1:]]
+    entries = len(ENTRY_NAMES)
+    return words[:entries], words[entries], words[entries + 1], words[entries + 3]
+
+
+def check_marks(test, program, entries, popup, popup_top, canaries, report):
+    """Each entry's mark inside its reservation, no canary broken, and the
+    popup inside the program stack; appends the figures to report."""
+    budgets = entry_budgets()
+    test.assertEqual(len(entries), len(budgets), program + ": a mark for every entry")
+    for name, used, budget in zip(ENTRY_NAMES, entries, budgets):
+        test.assertLessEqual(used, budget, "%s %s entry" % (program, name))
+    test.assertEqual(canaries, 0, program + ": an entry ran past its reservation's floor")
+    bottom, top = stack_layout(program.split()[0])
+    program_use = top - popup_top + popup
+    test.assertLessEqual(program_use, top - bottom, program + " popup")
+    report.append("%s: entries %s of %s; popup %d bytes below a top %d under the stack top: %d of %d"
+                  % (program, entries, budgets, popup, top - popup_top, program_use, top - bottom))
 
 
 def work_the_engine(dos):
@@ -113,29 +143,15 @@ class StackMarkTests(harness.DosBoxTestCase):
             work_the_engine(dos)
         dos.wait_until_finished()
 
-        budgets = entry_budgets()
         report = []
-        # KVNRES: segment, the five entries, popup depth, popup top, stack
-        # top, broken canaries.
-        marks = [int(w) for w in dos.read_file("STACKS.TXT").decode("latin-1").split()[1:]]
-        self.check("KVNRES", marks[:5], marks[5], marks[6], marks[8], budgets, report)
+        check_marks(self, "KVNRES", *resident_marks(dos.read_file("STACKS.TXT")), report)
         for name in ("RUN.OUT", "RUNF.OUT"):
             text = dos.read_file(name).decode("latin-1")
             entries = [int(n) for n in re.findall(r"int\w\w (\d+) of", text)]
             popup, top = re.search(r"popup (\d+) below (\d+)", text).groups()
             canaries = int(re.search(r"canaries broken (\d+)", text).group(1))
-            self.check("KVNRUN " + name, entries, int(popup), int(top), canaries, budgets, report)
+            check_marks(self, "KVNRUN " + name, entries, int(popup), int(top), canaries, report)
         sys.stderr.write("\n" + "".join(name + " below: " for name in below) + "\n".join(report) + "\n")
-
-    def check(self, program, entries, popup, popup_top, canaries, budgets, report):
-        for name, used, budget in zip(ENTRY_NAMES, entries, budgets):
-            self.assertLessEqual(used, budget, "%s %s entry" % (program, name))
-        self.assertEqual(canaries, 0, program + ": an entry ran past its reservation's floor")
-        bottom, top = stack_layout(program.split()[0])
-        program_use = top - popup_top + popup
-        self.assertLessEqual(program_use, top - bottom, program + " popup")
-        report.append("%s: entries %s of %s; popup %d bytes below a top %d under the stack top: %d of %d"
-                      % (program, entries, budgets, popup, top - popup_top, program_use, top - bottom))
 
 
 if __name__ == "__main__":

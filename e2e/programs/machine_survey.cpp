@@ -5,8 +5,8 @@
 //   SURVEY MEMORY file    the DOS memory block chain, one block a line:
 //                         "SSSS owner OOOO paragraphs N name NAME"
 //   SURVEY STACKS file    in every block that holds the measuring build's
-//                         stack marks ("KVNSTACK"): "SSSS" and its nine
-//                         words (the five interrupt entries, the popup's
+//                         stack marks ("KVNSTACK"): "SSSS" and its ten
+//                         words (the six interrupt entries, the popup's
 //                         depth, its stack top, the program stack's top,
 //                         the broken canaries)
 //   SURVEY ENV file       this program's environment, one string a line
@@ -34,7 +34,7 @@ constexpr uint16_t blockHeaderParagraphs = 1;
 constexpr int blockLimit = 200;
 const char stackMarker[] = "KVNSTACK";
 constexpr uint16_t stackMarkerLength = 8;
-constexpr int stackMarkWords = 9;
+constexpr int stackMarkWords = 10;
 
 char text[8192];
 char* at = text;

@@ -122,8 +122,9 @@ TRANSIENT_CODE void writeMark(const char* name, uint16_t used, uint16_t size) {
 // Runs at the program's exit, with the rest of the start-up part.
 extern "C" TRANSIENT_CODE void reportInterruptStackUse() {
     const uint16_t sizes[MARKED_ENTRY_COUNT] = {KEYBOARD_ENTRY_BYTES, DISK_ENTRY_BYTES, KEYBOARD_SERVICE_ENTRY_BYTES,
-                                         TIMER_ENTRY_BYTES, DOS_IDLE_ENTRY_BYTES};
-    const char* const names[MARKED_ENTRY_COUNT] = {"entry stacks: int09 ", ", int13 ", ", int16 ", ", int1c ", ", int28 "};
+                                         TIMER_ENTRY_BYTES, DOS_IDLE_ENTRY_BYTES, MULTIPLEX_ENTRY_BYTES};
+    const char* const names[MARKED_ENTRY_COUNT] = {"entry stacks: int09 ", ", int13 ", ", int16 ", ", int1c ", ", int28 ",
+                                                   ", int2f "};
     for (int i = 0; i < MARKED_ENTRY_COUNT; ++i) writeMark(names[i], interruptStackMarks.entryBytes[i], sizes[i]);
     platform::writeConsoleText(", popup ");
     writeNumber(interruptStackMarks.popupBytes);

@@ -13,24 +13,28 @@
    in there either: a hardware interrupt lands on the interrupted stack or
    on the popup's, as it would without us.
 
-   Sizes: our own high-water marks, measured in DOSBox (a measuring
-   build, -DKEYVANE_DOS_STACK_REPORT=ON, and e2e/test_engine_stacks.py,
-   also with greedy older handlers below us), plus 48 bytes for the one
-   thing that still comes in with interrupts disabled: an NMI's IRET frame
-   and the registers a BIOS's NMI handler saves. Rounded up to 16.
+   Sizes: our own high-water marks, measured by a measuring build
+   (-DKEYVANE_DOS_STACK_REPORT=ON) in DOSBox (e2e/test_engine_stacks.py)
+   and on the FreeDOS kernel (e2e/test_freedos_stacks.py: the prompt's
+   idle call, the disk, a second kvnres), each also with greedy older
+   handlers below us, plus 48 bytes for the one thing that still comes in
+   with interrupts disabled: an NMI's IRET frame and the registers a BIOS's
+   NMI handler saves. Rounded up to 16. INT 09h, 16h and 1Ch measure the
+   same on both.
      INT 09h  measured 150: 208
      INT 16h  measured 142: 192; calls the engine does not serve go on by
               a far jump, on the caller's stack
      INT 1Ch  measured 162: 224 (the print screen's call is made from the
               same frame as the chained call)
-     INT 28h  not called in DOSBox; the timer's path without the screen
-              match, as deep as its popup path: 224
+     INT 28h  measured 134 on FreeDOS, the popup opened from the prompt's
+              idle call (DOSBox never calls it): 224, the timer's size,
+              whose path it follows without the screen match (192 would
+              hold the mark)
      INT 13h  no reservation: the entry only counts, on the caller's stack
      INT 2Fh  only kvnres's own installation check comes this far (every
-              other AH is passed on before the switch): the answer is a few
-              assignments, so the entry's 72 bytes, about 80 of C++ and
-              call stub for the chained call of another AL (which never
-              happens), and the NMI's 48: 192. Called from the foreground
+              other AH is passed on before the switch): measured 84 on
+              FreeDOS, a second kvnres loading its file into the first:
+              192 (144 would hold the mark). Called from the foreground
               only, with the pool free: not counted in the pool's size.
    A measuring build also keeps a canary word at the floor of every
    reservation and counts the exits that find it overwritten. */
@@ -74,12 +78,13 @@
 #define DOS_IDLE_ENTRY_INDEX 4
 #define MULTIPLEX_ENTRY_INDEX 5
 #define ENTRY_COUNT 6
-/* The measuring build keeps high-water marks for the first five: the
-   installation check is called from the foreground only, never nested. */
-#define MARKED_ENTRY_COUNT 5
+/* The measuring build keeps a high-water mark for every entry, the
+   installation check's too: it is not nested, but its reservation is as
+   small as the others and its canary must hold as well. */
+#define MARKED_ENTRY_COUNT ENTRY_COUNT
 
 /* Where the measuring build's StackMarks (stack_marks.h) keeps its count of
    broken canaries. */
-#define STACK_MARKS_BROKEN_CANARIES 24
+#define STACK_MARKS_BROKEN_CANARIES 26
 
 #endif

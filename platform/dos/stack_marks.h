@@ -19,7 +19,7 @@ struct StackMarks {
     uint16_t programStackTop;             // the program stack's top, for the distance
     uint16_t brokenCanaries;              // entry exits that found their floor's canary overwritten
 };
-static_assert(sizeof(StackMarks) == 26, "interrupt_entries.S writes entryBytes at offset 8");
+static_assert(sizeof(StackMarks) == 28, "interrupt_entries.S writes entryBytes at offset 8");
 static_assert(offsetof(StackMarks, brokenCanaries) == STACK_MARKS_BROKEN_CANARIES, "interrupt_entries.S");
 
 #ifdef KEYVANE_DOS_STACK_REPORT
