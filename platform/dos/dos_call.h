@@ -11,13 +11,15 @@ struct DosRegisters {
 };
 
 // Calls INT 21h with the registers and returns them as DOS left them.
-// True when DOS reported success (carry clear). BP, DS, ES and the upper
-// halves of the 32-bit registers are preserved by DOS itself; the upper half
-// of ESP and the direction flag are cleared after the call all the same, in
-// case foreign code hooked on INT 21h left them set.
+// True when DOS reported success (carry clear). DOS keeps DS, ES and BP;
+// the whole of EBP is saved here all the same, since compiled code keeps
+// 32-bit values in it and a 386 program hooked on INT 21h may change its
+// upper half (the other registers are operands: the compiler keeps nothing
+// else in them). The upper half of ESP and the direction flag are cleared
+// after the call for the same reason.
 inline bool callDos(DosRegisters& r) {
     bool carry;
-    asm volatile("int $0x21\n\tmovzwl %%sp, %%esp\n\tcld"
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tmovzwl %%sp, %%esp\n\tpopl %%ebp\n\tcld"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(carry)
                  :
                  : "memory");
