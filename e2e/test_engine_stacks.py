@@ -112,7 +112,12 @@ def work_the_engine(dos):
     dos.press(support.STOP_KEY)
 
 
-class StackMarkTests(harness.DosBoxTestCase):
+class StackMarkSessions:
+    """The two sessions of a platform's stack test, which gives
+    work_and_check_marks: the engine alone, and above older handlers that
+    use a lot of whatever stack they are called on. Only measuring builds
+    keep marks."""
+
     @classmethod
     def setUpClass(cls):
         if not measuring_build():
@@ -125,6 +130,8 @@ class StackMarkTests(harness.DosBoxTestCase):
     def test_older_greedy_handlers_stay_off_the_engines_stacks(self):
         self.work_and_check_marks(below=["STACKHOG"])
 
+
+class StackMarkTests(StackMarkSessions, harness.DosBoxTestCase):
     def work_and_check_marks(self, below=()):
         dos = self.dosbox(timeout=120)
         dos.copy_programs("KVNRES", "KVNRUN", "KEYLOG", "SURVEY", *below)

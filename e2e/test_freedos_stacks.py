@@ -103,19 +103,7 @@ def work_while_dos_works(dos):
     dos.press("F10")
 
 
-class FreeDosStackMarkTests(freedos_harness.FreeDosTestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not stacks.measuring_build():
-            raise unittest.SkipTest("not a measuring build (-DKEYVANE_DOS_STACK_REPORT=ON)")
-        super().setUpClass()
-
-    def test_marks_stay_inside_their_stacks(self):
-        self.work_and_check_marks()
-
-    def test_older_greedy_handlers_stay_off_the_engines_stacks(self):
-        self.work_and_check_marks(below=["STACKHOG"])
-
+class FreeDosStackMarkTests(stacks.StackMarkSessions, freedos_harness.FreeDosTestCase):
     def work_and_check_marks(self, below=()):
         dos = self.freedos(timeout=180, drive_b="write-protected")
         dos.copy_programs("KVNRES", "KEYLOG", "SURVEY", "DISKWORK", *below)
