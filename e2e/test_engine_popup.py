@@ -110,28 +110,37 @@ class PopupRowTests(harness.DosBoxTestCase):
         self.assertEqual(support.words_of(support.read_log(dos.read_file("ROWS.LOG"))), support.key_words("q"))
 
 
+def record_f6_and_save(dos, type_keys):
+    """Records F6 with what type_keys types, stops, and saves the store as
+    REC.KVN from the menu (Save takes the name as typed)."""
+    dos.press("alt+equal")
+    time.sleep(0.5)
+    dos.press("F6")
+    time.sleep(0.3)
+    type_keys()
+    dos.press("alt+minus")
+    time.sleep(0.5)
+    dos.press("ctrl+alt+m")
+    time.sleep(0.5)
+    dos.press("s")
+    time.sleep(0.3)
+    dos.type_text("REC.KVN")
+    dos.press("Return")
+    time.sleep(1.0)
+
+
 class RecordingTests(harness.DosBoxTestCase):
     def record_save_and_play(self, options, pause_between_keys):
         dos = support.resident_session(self, None, options, "KEYLOG BLOCK %04X REC.LOG" % support.STOP_WORD)
         dos.copy_programs("KVN2TXT")
         dos.batch("KVN2TXT REC.KVN REC.TXT > LIST.OUT")
         support.start_and_wait_ready(dos, "REC.RDY")
-        dos.press("alt+equal")
-        time.sleep(0.5)
-        dos.press("F6")
-        time.sleep(0.3)
-        for key in "dir":
-            dos.type_text(key)
-            time.sleep(pause_between_keys)
-        dos.press("alt+minus")
-        time.sleep(0.5)
-        dos.press("ctrl+alt+m")
-        time.sleep(0.5)
-        dos.press("s")
-        time.sleep(0.3)
-        dos.type_text("REC.KVN")  # Save takes the name as typed
-        dos.press("Return")
-        time.sleep(1.0)
+
+        def type_dir():
+            for key in "dir":
+                dos.type_text(key)
+                time.sleep(pause_between_keys)
+        record_f6_and_save(dos, type_dir)
         dos.press("F6")
         time.sleep(1.5)
         dos.press(support.STOP_KEY)
@@ -183,22 +192,12 @@ class ForeignCodeTests(harness.DosBoxTestCase):
         dos.batch("HIGHHALF", "KVNRES > RES.OUT", "ECHO ready> PROMPT.RDY", "COMMAND")
         support.start_and_wait_ready(dos, "PROMPT.RDY")
         time.sleep(1.0)
-        dos.press("alt+equal")
-        time.sleep(0.5)
-        dos.press("F6")
-        time.sleep(0.3)
-        dos.type_text("echo saved>> SAVED.TXT")
-        dos.press("Return")
-        time.sleep(0.5)
-        dos.press("alt+minus")
-        time.sleep(0.5)
-        dos.press("ctrl+alt+m")
-        time.sleep(0.5)
-        dos.press("s")
-        time.sleep(0.3)
-        dos.type_text("REC.KVN")
-        dos.press("Return")
-        time.sleep(1.0)
+
+        def type_command():
+            dos.type_text("echo saved>> SAVED.TXT")
+            dos.press("Return")
+            time.sleep(0.5)
+        record_f6_and_save(dos, type_command)
         dos.type_text("echo sav")
         dos.press("grave")
         time.sleep(1.0)

@@ -66,6 +66,18 @@ void besideName(const char* outputName, const char* extension, char* name, uint3
     memcpy(name + base, extension, 5);
 }
 
+void hookVectors(const Hook* hooks, unsigned count, platform::FarPointer* previous) {
+    for (unsigned index = 0; index < count; ++index) {
+        const Hook& hook = hooks[index];
+        platform::disableInterrupts();
+        previous[index] = platform::getVector(hook.vector);
+        platform::setVector(hook.vector, platform::FarPointer{platform::nearOffset(reinterpret_cast<const void*>(
+                                                                  hook.handler)),
+                                                              platform::dataSegment()});
+        platform::enableInterrupts();
+    }
+}
+
 uint16_t wholeProgramParagraphs() {
     return static_cast<uint16_t>((platform::nearOffset(__stack_top) + paragraphBytes - 1) / paragraphBytes);
 }

@@ -1,6 +1,6 @@
 // What the end-to-end test programs share: reading the BIOS tick count,
 // comparing and parsing their arguments, building short text reports and
-// writing them out whole, and staying resident.
+// writing them out whole, hooking vectors and staying resident.
 #pragma once
 
 #include "platform/machine.h"
@@ -34,6 +34,15 @@ bool writeWholeFile(const char* name, const void* bytes, uint32_t length);
 
 // The output file's name with another extension (".RDY"), into name.
 void besideName(const char* outputName, const char* extension, char* name, uint32_t capacity);
+
+// One vector and the handler of ours it gets.
+struct Hook {
+    uint8_t vector;
+    void (*handler)();
+};
+// Each vector to its handler, the handler it held before into previous (in
+// the order of hooks), each with interrupts off in between.
+void hookVectors(const Hook* hooks, unsigned count, platform::FarPointer* previous);
 
 // Paragraphs from the PSP to the top of the stack: the whole program.
 uint16_t wholeProgramParagraphs();

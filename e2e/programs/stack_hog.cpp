@@ -23,13 +23,8 @@ extern platform::FarPointer hungryPrevious[4];
 
 namespace {
 
-struct Hook {
-    uint8_t vector;
-    void (*handler)();
-};
-
 // In the order of hungryPrevious.
-const Hook hooks[] = {
+const testprogram::Hook hooks[] = {
     {0x09, hungryKeyboard},
     {0x16, hungryKeyboardService},
     {0x1C, hungryTimerTick},
@@ -43,15 +38,7 @@ int programMain(int argc, char**) {
         platform::writeConsoleText("Usage:  STACKHOG\n");
         return 1;
     }
-    for (unsigned index = 0; index < sizeof hooks / sizeof hooks[0]; ++index) {
-        const Hook& hook = hooks[index];
-        platform::disableInterrupts();
-        hungryPrevious[index] = platform::getVector(hook.vector);
-        platform::setVector(hook.vector, platform::FarPointer{platform::nearOffset(reinterpret_cast<const void*>(
-                                                                  hook.handler)),
-                                                              platform::dataSegment()});
-        platform::enableInterrupts();
-    }
+    testprogram::hookVectors(hooks, sizeof hooks / sizeof hooks[0], hungryPrevious);
     // Keep the whole block: PSP, code, data and stack.
     return testprogram::keepResident(testprogram::wholeProgramParagraphs());
 }

@@ -21,13 +21,8 @@ extern platform::FarPointer upperHalfPrevious[3];
 
 namespace {
 
-struct Hook {
-    uint8_t vector;
-    void (*handler)();
-};
-
 // In the order of upperHalfPrevious.
-const Hook hooks[] = {
+const testprogram::Hook hooks[] = {
     {0x10, upperHalfVideo},
     {0x16, upperHalfKeyboardService},
     {0x21, upperHalfDos},
@@ -40,15 +35,7 @@ int programMain(int argc, char**) {
         platform::writeConsoleText("Usage:  HIGHHALF\n");
         return 1;
     }
-    for (unsigned index = 0; index < sizeof hooks / sizeof hooks[0]; ++index) {
-        const Hook& hook = hooks[index];
-        platform::disableInterrupts();
-        upperHalfPrevious[index] = platform::getVector(hook.vector);
-        platform::setVector(hook.vector, platform::FarPointer{platform::nearOffset(reinterpret_cast<const void*>(
-                                                                  hook.handler)),
-                                                              platform::dataSegment()});
-        platform::enableInterrupts();
-    }
+    testprogram::hookVectors(hooks, sizeof hooks / sizeof hooks[0], upperHalfPrevious);
     // Keep the whole block: PSP, code, data and stack.
     return testprogram::keepResident(testprogram::wholeProgramParagraphs());
 }
