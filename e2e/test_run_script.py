@@ -1,7 +1,9 @@
 """./run.sh (tools/run-dosbox.sh) with a display: the drive it keeps
-between starts, the files it updates and keeps, and its second try when
-DOSBox fails at start-up. DOSBox ends through "-c exit" after the
-autoexec."""
+between starts, the files it updates and keeps, the programs on PATH, a
+terminal without sound errors, and its second try when DOSBox fails at
+start-up. DOSBox ends through "-c exit" after the autoexec. Without a
+display: the script stops before it installs anything. And the install
+line that tools/install-packages.sh prints."""
 import os
 import shutil
 import signal
@@ -42,7 +44,10 @@ class RunScriptTests(unittest.TestCase):
         for command in commands + ("exit",):
             arguments += ["-c", command]
         environment = dict(os.environ, KEYVANE_BUILD_DIR=self.build, DISPLAY=self.xserver.display,
-                           SDL_AUDIODRIVER="dummy", HOME=self.build)
+                           HOME=self.build)
+        # The script keeps sound off itself: a driver set here would hide
+        # what a user sees on a machine without a sound card.
+        environment.pop("SDL_AUDIODRIVER", None)
         if path_first:
             environment["PATH"] = path_first + os.pathsep + environment["PATH"]
         # A session of its own, so that a hang ends the script and its
@@ -73,6 +78,15 @@ class RunScriptTests(unittest.TestCase):
         self.assertEqual(self.drive_file("KVNRES.EXE"), open(harness.dos_program("KVNRES"), "rb").read())
         self.assertTrue(self.drive_file("PROMPT.KVN").startswith(b"KVN1.0"))
         self.assertIn("STARTED.TXT", names)
+        self.assertNotIn("ALSA", output)
+
+    def test_the_programs_are_found_from_any_folder(self):
+        status, output = self.start("MD SUB", "CD SUB", "TXT2KVN /? > USAGE.TXT", "KVN2TXT /? >> USAGE.TXT",
+                                    "CD \\")
+        self.assertEqual(status, 0, output)
+        usage = self.drive_file(os.path.join("SUB", "USAGE.TXT")).decode("latin-1")
+        self.assertRegex(usage, r"(?i)usage: +txt2kvn")
+        self.assertRegex(usage, r"(?i)usage: +kvn2txt")
 
     def test_the_drive_is_kept_and_only_unchanged_copies_are_updated(self):
         self.assertEqual(self.start()[0], 0)
@@ -121,6 +135,71 @@ class RunScriptTests(unittest.TestCase):
             self.assertEqual(status, 1, output)
             with open(attempts) as f:
                 self.assertEqual(len(f.read().split()), 2)
+
+
+def free_display():
+    """A display number that no X server on this machine has taken."""
+    number = 90
+    while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+        number += 1
+    return ":%d" % number
+
+
+class WithoutDisplayTests(unittest.TestCase):
+    """The script in a copy of tools/ whose install-packages.sh only notes
+    that it ran."""
+
+    def test_no_display_stops_the_script_before_any_package_is_installed(self):
+        root = tempfile.mkdtemp(prefix="kvn-run-root-")
+        self.addCleanup(shutil.rmtree, root, True)
+        os.mkdir(os.path.join(root, "tools"))
+        shutil.copy(os.path.join(harness.source_dir(), "tools", "run-dosbox.sh"), os.path.join(root, "tools"))
+        installer = os.path.join(root, "tools", "install-packages.sh")
+        marker = os.path.join(root, "installer-ran")
+        with open(installer, "w") as f:
+            f.write("#!/bin/bash\ntouch %s\nexit 1\n" % marker)
+        os.chmod(installer, 0o755)
+        for case, display, message in (("no DISPLAY", None, "No DISPLAY"),
+                                       ("a display that does not answer", free_display(), "does not answer")):
+            with self.subTest(case):
+                environment = dict(os.environ, KEYVANE_BUILD_DIR=os.path.join(root, "build"))
+                environment.pop("DISPLAY", None)
+                if display:
+                    environment["DISPLAY"] = display
+                done = subprocess.run([os.path.join(root, "tools", "run-dosbox.sh")], env=environment,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                      timeout=60)
+                output = done.stdout.decode("latin-1")
+                self.assertEqual(done.returncode, 1, output)
+                self.assertIn(message, output)
+                self.assertFalse(os.path.exists(marker), output)
+                self.assertFalse(os.path.exists(os.path.join(root, "build")), output)
+
+
+class InstallLineTests(unittest.TestCase):
+    """The command tools/install-packages.sh prints when it may not install
+    itself: on a fresh machine apt-get knows no package before an update."""
+
+    def test_the_printed_command_updates_the_package_lists_first(self):
+        script = os.path.join(harness.source_dir(), "tools", "install-packages.sh")
+        for case, programs, expected in (
+                ("with sudo", ("sudo",), "    sudo apt-get update && sudo apt-get install -y "),
+                ("without sudo", (), "    su -c 'apt-get update && apt-get install -y ")):
+            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
+                # An empty PATH (but for the programs of the case): every
+                # program of the group is missing, dpkg too.
+                for program in programs:
+                    with open(os.path.join(folder, program), "w") as f:
+                        f.write("#!/bin/sh\nexit 1\n")
+                    os.chmod(os.path.join(folder, program), 0o755)
+                done = subprocess.run(["/bin/bash", script, "--check", "build"], env={"PATH": folder},
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+                output = done.stdout.decode("latin-1")
+                self.assertEqual(done.returncode, 1, output)
+                lines = [line for line in output.splitlines() if "apt-get" in line]
+                self.assertEqual(len(lines), 1, output)
+                self.assertTrue(lines[0].startswith(expected), output)
+                self.assertIn(" cmake", lines[0])
 
 
 if __name__ == "__main__":

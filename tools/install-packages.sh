@@ -98,11 +98,13 @@ fi
   fi
   if [ ${#hidden[@]} -lt ${#missing[@]} ]; then
     echo "Run this, then start again:"
-    # A Debian installed with a root password has no sudo: su asks for it.
+    # A fresh machine's apt-get knows no package until its lists are
+    # fetched. A Debian installed with a root password has no sudo: su asks
+    # for it.
     if command -v sudo >/dev/null; then
-      echo "    sudo apt-get install -y ${missing[*]}"
+      echo "    sudo apt-get update && sudo apt-get install -y ${missing[*]}"
     else
-      echo "    su -c 'apt-get install -y ${missing[*]}'"
+      echo "    su -c 'apt-get update && apt-get install -y ${missing[*]}'"
     fi
   fi
 } >&2

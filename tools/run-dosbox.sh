@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the DOS programs and the host compiler, then starts DOSBox in a
-# window with the programs and the sample listings on drive C:, and KVNRES
+# window with the programs and the sample listings on drive C: (C:\ on
+# PATH, so the programs are found from any folder), and KVNRES
 # already loaded with the macros of samples/prompt.txt (press F5 at the
 # prompt).
 #
@@ -22,12 +23,32 @@ root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 build=${KEYVANE_BUILD_DIR:-$root/build}
 programs=(KVNRES KVNRUN KVN2TXT TXT2KVN KVNCFG)
 
-"$root/tools/install-packages.sh" build dosbox
-# Before the build, so that a missing display does not cost one.
+# The display is checked first, so that a machine without one is told so
+# before packages are installed and a build is made for nothing.
 if [ -z "${DISPLAY:-}" ]; then
   echo "No DISPLAY: DOSBox needs a desktop (or any X display) to open its window." >&2
   exit 1
 fi
+# A display that has just been started (a new Xvfb, a desktop still
+# logging in) can refuse the first clients.
+wait_for_display() {
+  local attempt
+  for attempt in $(seq 1 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "The display $DISPLAY does not answer (xdpyinfo failed for 10 s)." >&2
+  exit 1
+}
+# xdpyinfo comes with the packages: where it is missing, the display is
+# asked once they are in.
+display_checked=0
+if command -v xdpyinfo >/dev/null; then
+  wait_for_display
+  display_checked=1
+fi
+"$root/tools/install-packages.sh" build dosbox
+[ $display_checked = 1 ] || wait_for_display
 
 if [ "${1:-}" = "--no-build" ]; then
   shift
@@ -37,17 +58,6 @@ else
   cmake -S "$root" -B "$build" >/dev/null
   cmake --build "$build" -j"${KEYVANE_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 fi
-
-# A display that has just been started (a new Xvfb, a desktop still
-# logging in) can refuse the first clients.
-for attempt in $(seq 1 50); do
-  xdpyinfo >/dev/null 2>&1 && break
-  if [ "$attempt" = 50 ]; then
-    echo "The display $DISPLAY does not answer (xdpyinfo failed for 10 s)." >&2
-    exit 1
-  fi
-  sleep 0.2
-done
 
 drive=$build/dosbox-c
 mkdir -p "$drive"
@@ -109,11 +119,15 @@ core=normal
 cycles=fixed 20000
 [mixer]
 nosound=true
+[midi]
+mpu401=none
+mididevice=none
 [autoexec]
 @echo off
 mount c "$drive"
 c:
-echo Keyvane: the DOS programs and the sample listings are on drive C:.
+set PATH=%PATH%;C:\\
+echo Keyvane: the DOS programs and the sample listings are on drive C:, on PATH.
 KVNRES PROMPT.KVN
 echo KVNRES is resident with the macros of PROMPT.TXT:
 echo   F5 dir /w    F6 a slow greeting    F7 waits for Enter    F8 ver, a delay
@@ -126,6 +140,10 @@ CONF
 # answer ("Can't init SDL"); DOSBox then ends at once. One more try after a
 # pause gets past that; a DOSBox that ran and was closed is not restarted.
 log=$build/dosbox-run.log
+# No sound, and no sound device asked for: without a sound card ALSA would
+# print its errors into the terminal at every start (the PCM through SDL,
+# the sequencer through the MIDI device).
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 for attempt in 1 2; do
   started=$SECONDS
   status=0
