@@ -3,7 +3,9 @@
 #pragma once
 #include <stdint.h>
 
-struct KeyNameRow {
+// Packed: the two padding bytes of 633 rows are 1.2 KiB that txt2kvn, in
+// its one 64 KiB segment, needs for code; x86 reads the unaligned pointer.
+struct __attribute__((packed)) KeyNameRow {
     uint8_t scanCode;   // scan code, or the event kind for a keyword
     uint8_t character;  // character code, or the keyword's default value
     const char* name;

@@ -163,3 +163,26 @@ bool closeOutput(OutputFile& file) {
     file.handle = platform::invalidFile;
     return written;
 }
+
+bool createOutput(DirectOutput& file, const char* name) {
+    file.handle = platform::createFile(name);
+    file.failed = false;
+    return file.handle != platform::invalidFile;
+}
+
+void writeBytes(DirectOutput& file, const void* bytes, uint32_t count) {
+    if (count == 0 || file.failed) return;
+    if (platform::writeFile(file.handle, bytes, count) != static_cast<int32_t>(count)) file.failed = true;
+}
+
+bool seekOutput(DirectOutput& file, uint32_t offset) {
+    if (!file.failed && !platform::seekFile(file.handle, offset)) file.failed = true;
+    return !file.failed;
+}
+
+bool closeOutput(DirectOutput& file) {
+    bool written = !file.failed;
+    if (file.handle != platform::invalidFile && !platform::closeFile(file.handle)) written = false;
+    file.handle = platform::invalidFile;
+    return written;
+}

@@ -47,3 +47,15 @@ bool flushOutput(OutputFile& file);
 bool seekOutput(OutputFile& file, uint32_t offset);
 // Flushes and closes; false when anything failed to reach the disk.
 bool closeOutput(OutputFile& file);
+
+// An output without a buffer, for txt2kvn, which writes a macro's events
+// in one piece and has no 1 KiB to spare in its 64 KiB.
+struct DirectOutput {
+    platform::FileHandle handle;
+    bool failed;
+};
+
+bool createOutput(DirectOutput& file, const char* name);
+void writeBytes(DirectOutput& file, const void* bytes, uint32_t count);
+bool seekOutput(DirectOutput& file, uint32_t offset);
+bool closeOutput(DirectOutput& file);

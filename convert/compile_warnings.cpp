@@ -4,6 +4,7 @@
 #include "common/text_format.h"
 #include "convert/console_messages.h"
 #include "convert/key_sections.h"
+#include "convert/near_miss_lines.h"
 #include "convert/raw_key.h"
 
 namespace {
@@ -50,6 +51,20 @@ void formatKeyName(uint16_t word, char* text, uint32_t capacity) {
         formatRawKey(text, word);
 }
 
+// Why a line that looks like a macro or end line is not one; each fits an
+// 80-column line with its "Warning on line N: ".
+const char* nearMissText(uint8_t value) {
+    switch (static_cast<NearMiss>(value)) {
+    case NearMiss::IndentedMacroLine: return "blanks before \"Macro:\": this line starts no macro";
+    case NearMiss::IndentedEndLine: return "blanks before \"Endmacro\": this line ends no macro";
+    case NearMiss::MacroWithoutColon: return "\"Macro\" without its colon: this line starts no macro";
+    case NearMiss::MisspeltMacro: return "the keyword is spelt \"Macro:\": this line starts no macro";
+    case NearMiss::MisspeltEndLine: return "the keyword is spelt \"Endmacro\": this line ends no macro";
+    case NearMiss::None: break;
+    }
+    return "";
+}
+
 // The warning's words after "Warning on line N: ".
 void formatWarning(const CompileWarning& warning, char* text, uint32_t capacity) {
     char key[longestKeyName + 3], shifts[40];
@@ -81,6 +96,12 @@ void formatWarning(const CompileWarning& warning, char* text, uint32_t capacity)
     case WarningKind::EndsInMacro:
         formatText(text, capacity, "the text ends inside this macro, which has no Endmacro line");
         return;
+    case WarningKind::NearMissLine:
+        formatText(text, capacity, "%s", nearMissText(warning.value));
+        return;
+    case WarningKind::NoMacro:
+        formatText(text, capacity, "the text holds no macro line, so the macro file holds no macro");
+        return;
     }
 }
 
@@ -106,9 +127,14 @@ void addWarning(const CompileWarning& warning) {
     static char text[160];  // static: this runs deep in the compile, on a 1 KiB stack
     formatWarning(warning, text, sizeof(text));
     if (warningState.editorName != nullptr)
-        printMessage("%s:%lu:%u: warning: %s\n", warningState.editorName, static_cast<unsigned long>(warning.line),
+        printMessage("%s:%lu:%u: warning: %s\n", warningState.editorName,
+                     static_cast<unsigned long>(warning.line == 0 ? 1 : warning.line),
                      warning.column + 1u, text);
-    printMessage("Warning on line %lu: %s.\n", static_cast<unsigned long>(warning.line), text);
+    // A warning about the whole text has no line of its own.
+    if (warning.line == 0)
+        printMessage("Warning: %s.\n", text);
+    else
+        printMessage("Warning on line %lu: %s.\n", static_cast<unsigned long>(warning.line), text);
 }
 
 bool findHidingMacro(uint16_t word, uint8_t shiftMask, uint32_t& earlierLine, bool& sameShifts) {

@@ -10,6 +10,8 @@ enum class WarningKind : uint8_t {
     SameKey,         // an earlier macro takes this key first
     NumberTooLarge,  // a number after a colon keeps only its low 8 bits
     EndsInMacro,     // the text ends before the macro's end line
+    NearMissLine,    // a line that looks like a macro or end line but is not one
+    NoMacro,         // the text holds no macro line at all
 };
 
 struct CompileWarning {
@@ -19,7 +21,8 @@ struct CompileWarning {
     uint16_t column;   // from 0
     WarningKind kind;
     uint8_t value;     // UntypableKey: the shift mask; NumberTooLarge: the value used;
-                       // SameKey: 1 when the earlier macro names the same shift keys
+                       // SameKey: 1 when the earlier macro names the same shift keys;
+                       // NearMissLine: the NearMiss
     bool hugeNumber;   // NumberTooLarge: more digits than number holds
 };
 

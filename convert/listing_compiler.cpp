@@ -9,6 +9,7 @@
 #include "convert/file_names.h"
 #include "convert/key_sections.h"
 #include "convert/listing_tokens.h"
+#include "convert/near_miss_lines.h"
 #include "platform/console.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct PendingRun {
 
 struct CompilerState {
     InputFile text;
-    OutputFile macros;
+    DirectOutput macros;
     MacroHeader header;
     bool macroBegun;
     bool inBody;
@@ -244,6 +245,20 @@ bool compileBodyLine() {
     return true;
 }
 
+// A line that compiles as a comment, or as keys, but was meant as a macro
+// or end line.
+void checkNearMiss() {
+    uint16_t column = 0;
+    NearMiss miss = findNearMiss(state.line, state.lineLength, state.inBody, column);
+    if (miss == NearMiss::None) return;
+    CompileWarning warning{};
+    warning.kind = WarningKind::NearMissLine;
+    warning.line = state.lineNumber;
+    warning.column = column;
+    warning.value = static_cast<uint8_t>(miss);
+    addWarning(warning);
+}
+
 using LineRead = TextLine;
 
 LineRead readLine() { return readTextLine(state.text, state.line, longestListingLine, state.lineLength); }
@@ -265,13 +280,15 @@ bool compileText() {
             compiled = compileMacroLine();
         } else if (state.lineLength >= 8 && sameIgnoringCase(state.line, "endmacro", 8)) {
             state.inBody = false;
-        } else if (state.inBody) {
-            compiled = compileBodyLine();
+        } else {
+            checkNearMiss();
+            if (state.inBody) compiled = compileBodyLine();
         }
         if (!compiled) return false;
         if (state.tooManyEvents) break;
     }
     if (state.inBody) warnAt(WarningKind::EndsInMacro, 0, state.macroLineNumber);
+    if (!state.macroBegun) warnAt(WarningKind::NoMacro, 0, 0);
     if (state.macroBegun) closeMacro();
     if (state.tooManyEvents) {
         const char* const tooMany = "Macro on line %d has more than 16383 events.\n";

@@ -30,6 +30,21 @@ def examples():
             if kind in ("code", "itemcode") and any(line.lower().startswith("macro:") for line in code)]
 
 
+def readme_examples():
+    """The README's indented blocks that hold a macro line, as they stand."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    blocks, block = [], []
+    for line in lines + [""]:
+        if line.startswith("    ") and line.strip():
+            block.append(line)
+            continue
+        if any(text.lstrip().lower().startswith("macro:") for text in block):
+            blocks.append(block)
+        block = []
+    return blocks
+
+
 def run(program, *arguments, folder):
     done = subprocess.run([program] + list(arguments), cwd=folder, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, timeout=30)
@@ -55,6 +70,31 @@ class ManualTests(unittest.TestCase):
                     with open(os.path.join(folder, "example.kvn"), "rb") as a, \
                             open(os.path.join(folder, "again.kvn"), "rb") as b:
                         self.assertEqual(a.read(), b.read(), "listed with %s" % (options or "no option"))
+
+    def test_examples_copied_with_their_indentation_say_they_hold_no_macro(self):
+        # A user who copies an example from the manual or the README as it
+        # stands, indented, gets comments only: txt2kvn says so.
+        blocks = [("    " + line for line in code) for code in examples()] + readme_examples()
+        self.assertGreaterEqual(len(blocks), 12)
+        for number, code in enumerate(blocks, 1):
+            code = list(code)
+            with self.subTest(example=number, first_line=code[0]), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "copied.txt"), "w", encoding="latin-1") as f:
+                    f.write("\n".join(code) + "\n")
+                status, output = run(TXT2KVN, "copied.txt", folder=folder)
+                self.assertEqual(status, 0, output)
+                self.assertIn("The macro file will require 5 bytes of memory.", output)
+                for line, text in enumerate(code, 1):
+                    if text.lstrip().lower().startswith("macro:"):
+                        self.assertIn("Warning on line %d: blanks before \"Macro:\": this line starts no "
+                                      "macro." % line, output)
+                self.assertIn("Warning: the text holds no macro line, so the macro file holds no macro.", output)
+                # Without the indentation the same lines give their macros.
+                with open(os.path.join(folder, "plain.txt"), "w", encoding="latin-1") as f:
+                    f.write("\n".join(line.strip() for line in code) + "\n")
+                status, output = run(TXT2KVN, "plain.txt", folder=folder)
+                self.assertEqual(status, 0, output)
+                self.assertNotIn("Warning", output)
 
     def test_every_event_keyword_has_an_example(self):
         sections = render_manual.read_key_names(KEY_NAMES)

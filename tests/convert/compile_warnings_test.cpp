@@ -112,6 +112,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "Warning on line 2: 300 after the colon is above 255; 44 is used.\n"
                     "Warning on line 3: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\n"
                     "Warning on line 3: the text ends inside this macro, which has no Endmacro line.\n"},
+        // Lines meant as macro or end lines that compile as comments or keys.
+        WarningCase{"PastedWithItsIndentation", "    A comment.\n    Macro:<Shift F1>\n    dir /w<Enter>\n    Endmacro\n",
+                    "Warning on line 2: blanks before \"Macro:\": this line starts no macro.\n"
+                    "Warning on line 4: blanks before \"Endmacro\": this line ends no macro.\n"
+                    "Warning: the text holds no macro line, so the macro file holds no macro.\n"},
+        WarningCase{"IndentedEndLineIsTyped", "Macro:<F1>\nabc\n\tEndmacro\nMacro:<F2>\nx\nEndmacro\n",
+                    "Warning on line 3: blanks before \"Endmacro\": this line ends no macro.\n"},
+        WarningCase{"MacroWithoutItsColon",
+                    std::string("Macro <F5>\nMacro<F6>\nMacro;<F7>\nmacro x\nMacro\nMacro:<F8>\nMacro <F9>") + endMacro,
+                    "Warning on line 1: \"Macro\" without its colon: this line starts no macro.\n"
+                    "Warning on line 2: \"Macro\" without its colon: this line starts no macro.\n"
+                    "Warning on line 3: \"Macro\" without its colon: this line starts no macro.\n"
+                    "Warning on line 4: \"Macro\" without its colon: this line starts no macro.\n"
+                    "Warning on line 5: \"Macro\" without its colon: this line starts no macro.\n"
+                    "Warning on line 7: \"Macro\" without its colon: this line starts no macro.\n"},
+        WarningCase{"MisspeltKeywords",
+                    std::string("Marco:<F5>\nMakro:<F5>\nMacros: <F5>\nMcro:a\nMacro:<F6>\nab\nEndmarco\nEnd macro\n"
+                                "endmacr\nEndmacro\nEnd-Macro\n"),
+                    "Warning on line 1: the keyword is spelt \"Macro:\": this line starts no macro.\n"
+                    "Warning on line 2: the keyword is spelt \"Macro:\": this line starts no macro.\n"
+                    "Warning on line 3: the keyword is spelt \"Macro:\": this line starts no macro.\n"
+                    "Warning on line 4: the keyword is spelt \"Macro:\": this line starts no macro.\n"
+                    "Warning on line 7: the keyword is spelt \"Endmacro\": this line ends no macro.\n"
+                    "Warning on line 8: the keyword is spelt \"Endmacro\": this line ends no macro.\n"
+                    "Warning on line 9: the keyword is spelt \"Endmacro\": this line ends no macro.\n"
+                    "Warning on line 11: the keyword is spelt \"Endmacro\": this line ends no macro.\n"},
+        WarningCase{"EmptyText", "", "Warning: the text holds no macro line, so the macro file holds no macro.\n"},
+        WarningCase{"OnlyComments", "Macros for work.\nMicro: a small thing\n",
+                    "Warning: the text holds no macro line, so the macro file holds no macro.\n"},
+        // Comments and keys that merely start like a keyword stay quiet.
+        WarningCase{"WordsThatStartLikeKeywords",
+                    std::string("Macros for work.\nMacro keys are these:\n   see below\n"
+                                "Macro:<F1>\n  Macro keys\nMacro is typed\nEndmacro\nEnd of the macros.\n"),
+                    ""},
         // What is fine stays quiet.
         WarningCase{"KeysThatFire",
                     std::string("Macro:<Ctrl F1>\na") + endMacro + "Macro:<Alt><Alt F5>\na" + endMacro +
@@ -138,6 +172,19 @@ TEST(CompileWarnings, ComeWithTheFileLineAndColumnForEditors) {
               "Warning on line 2: 300 after the colon is above 255; 44 is used.\n"
               "m.txt:1:1: warning: the text ends inside this macro, which has no Endmacro line\n"
               "Warning on line 1: the text ends inside this macro, which has no Endmacro line.\n");
+}
+
+TEST(CompileWarnings, NameTheFirstLineForATextWithoutMacros) {
+    ScratchFolder folder;
+    folder.write("m.txt", "  Macro:<F1>\n");
+    ProgramRun run = folder.txt2kvn({"-E", "m"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(warningsOf(run),
+              "m.txt:1:3: warning: blanks before \"Macro:\": this line starts no macro\n"
+              "Warning on line 1: blanks before \"Macro:\": this line starts no macro.\n"
+              "m.txt:1:1: warning: the text holds no macro line, so the macro file holds no macro\n"
+              "Warning: the text holds no macro line, so the macro file holds no macro.\n");
+    EXPECT_EQ(folder.read("m.kvn").size(), 56u);
 }
 
 TEST(CompileWarnings, AreAllListedAndOnlyThoseThatHold) {

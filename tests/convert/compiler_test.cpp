@@ -171,7 +171,9 @@ TEST(CompileFile, TextWithoutMacrosGivesTheTerminatorAlone) {
     folder.write("notes.txt", "just a comment\nEndmacro\n");
     ProgramRun run = folder.txt2kvn({"notes.txt", "empty"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "\nThe macro file will require 5 bytes of memory.\n");
+    EXPECT_EQ(run.output,
+              "\nThe macro file will require 5 bytes of memory.\n"
+              "Warning: the text holds no macro line, so the macro file holds no macro.\n");
     std::string file = folder.read("empty.kvn");
     ASSERT_EQ(file.size(), 56u);
     EXPECT_EQ(file.substr(0, 8), std::string("KVN1.0\x01\x00", 8));
