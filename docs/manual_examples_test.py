@@ -3,12 +3,13 @@
 kvn2txt (plain and -R), and the listing compiles to the same bytes; every
 event keyword of the key-name table has an example; every option of every
 program's usage text is in that program's section; the DOS manual is ASCII
-in CR LF lines.
+in CR LF lines; the manual, its source and the manual pages fit 80 columns.
 
     manual_examples_test.py MANUAL.md KEY_NAMES TXT2KVN KVN2TXT KEYVANE.TXT
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,6 +20,7 @@ import render_manual  # noqa: E402
 
 MANUAL, KEY_NAMES, TXT2KVN, KVN2TXT, TEXT = sys.argv[1:6]
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCREEN_COLUMNS = 80
 # The files that hold the programs' usage texts ("/?").
 HELP_SOURCES = ("resident/launcher_help.cpp", "convert/converter_help.cpp", "config/configurator_help.cpp")
 
@@ -89,12 +91,13 @@ class ManualTests(unittest.TestCase):
                         self.assertIn("Warning on line %d: blanks before \"Macro:\": this line starts no "
                                       "macro." % line, output)
                 self.assertIn("Warning: the text holds no macro line, so the macro file holds no macro.", output)
-                # Without the indentation the same lines give their macros.
+                # Without the indentation the same lines give their macros
+                # (an example of another warning still shows it).
                 with open(os.path.join(folder, "plain.txt"), "w", encoding="latin-1") as f:
                     f.write("\n".join(line.strip() for line in code) + "\n")
                 status, output = run(TXT2KVN, "plain.txt", folder=folder)
                 self.assertEqual(status, 0, output)
-                self.assertNotIn("Warning", output)
+                self.assertNotIn("no macro", output)
 
     def test_every_event_keyword_has_an_example(self):
         sections = render_manual.read_key_names(KEY_NAMES)
@@ -133,12 +136,32 @@ class ManualTests(unittest.TestCase):
         self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
         self.assertEqual(data.count(b"\r"), data.count(b"\r\n"))
         self.assertTrue(all(32 <= byte < 127 for byte in data.replace(b"\r\n", b"")))
-        # Prose fits an 80-column screen; a quoted message in an example
-        # may not (the screen wraps it).
+        # Prose keeps a margin on an 80-column screen; examples fit it.
         lines = data.split(b"\r\n")
         prose = [line for line in lines if not line.startswith(b"    ")]
         self.assertLessEqual(max(len(line) for line in prose), 78)
-        self.assertLessEqual(max(len(line) for line in lines), 100)
+
+    def test_every_line_fits_an_80_column_screen(self):
+        # The manual pages as man shows them, from groff's plain-text output.
+        groff = shutil.which("groff")
+        self.assertIsNotNone(groff, "groff is not installed (tools/install-packages.sh build installs it)")
+        pages = {}
+        for name in render_manual.MAN_PAGES:
+            done = subprocess.run([groff, "-man", "-Tascii", "-P-c", "-P-b", "-P-u",
+                                   os.path.join(os.path.dirname(TEXT), name + ".1")],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr, b"", "groff warns")
+            pages[name + ".1"] = done.stdout.decode("ascii").splitlines()
+        with open(MANUAL, encoding="utf-8") as f:
+            pages["manual.md"] = f.read().splitlines()
+        with open(TEXT, "rb") as f:
+            pages["KEYVANE.TXT"] = f.read().decode("ascii").split("\r\n")
+        for name, lines in pages.items():
+            with self.subTest(name):
+                wide = ["%d: %s" % (number, line) for number, line in enumerate(lines, 1)
+                        if len(line) > SCREEN_COLUMNS]
+                self.assertEqual(wide, [])
 
 
 if __name__ == "__main__":

@@ -20,11 +20,17 @@ import textwrap
 WIDTH = 78
 README_START = "<!-- reference: rendered from docs/manual.md (cmake --build build --target readme_reference); edit it there -->"
 README_END = "<!-- end of the reference -->"
-# Man pages: the program, its one-line summary, and the sections they hold.
+# Man pages: the program, its one-line summary, the sections they hold and
+# the pages they point to. The synopsis is the lines of the Linux section's
+# command block that start with the program's name.
+LINUX_SECTION = "The converters on Linux"
 MAN_PAGES = {
-    "kvn2txt": ("list a Keyvane macro file as an editable text", ["KVN2TXT"]),
-    "txt2kvn": ("compile a Keyvane macro text into a macro file", ["TXT2KVN", "The listing language", "Key names"]),
+    "kvn2txt": ("list a Keyvane macro file as an editable text", ["KVN2TXT", LINUX_SECTION], "txt2kvn"),
+    "txt2kvn": ("compile a Keyvane macro text into a macro file",
+                ["TXT2KVN", LINUX_SECTION, "The listing language", "Key names"], "kvn2txt"),
 }
+MAN_SEE_ALSO = ("The whole manual, with the DOS programs KVNRES, KVNRUN and KVNCFG: KEYVANE.TXT in "
+                "KEYVANE.ZIP (DOC\\KEYVANE) and on the floppy KEYVANE.IMG, and README.md in the sources.")
 
 
 # --- the source ----------------------------------------------------------
@@ -247,29 +253,59 @@ def roff_inline(text):
     return line
 
 
-def to_man(name, summary, blocks):
-    out = ['.TH %s 1 "" "Keyvane" "Keyvane manual"' % name.upper(), ".SH NAME",
+# The DOS spelling of a command in a code span, as Linux users type it:
+# the converters in small letters, options with "-" ("/" starts a path).
+CONVERTER_NAME = re.compile(r"\b(KVN2TXT|TXT2KVN)\b")
+SLASH_OPTION = re.compile(r"(^|\s)/(?=[A-Za-z?](?:n|[0-9]+)?(?:\s|$))")
+
+
+def linux_spelling(text):
+    def span(m):
+        code = CONVERTER_NAME.sub(lambda name: name.group(1).lower(), m.group(2))
+        return m.group(1) + SLASH_OPTION.sub(r"\1-", code) + m.group(1)
+    return INLINE_CODE.sub(span, text)
+
+
+def linux_synopsis(name, blocks):
+    """The lines of the Linux section's command blocks for one program."""
+    lines = []
+    in_linux = False
+    for kind, data in blocks:
+        if kind == "heading" and data[0] <= 2:
+            in_linux = data[1] == LINUX_SECTION
+        elif in_linux and kind == "code":
+            lines += [line for line in data if line.split(" ", 1)[0] == name]
+    return lines
+
+
+def to_man(name, summary, blocks, see_also):
+    # No hyphenation: a file name broken at the line's end reads as two.
+    out = ['.TH %s 1 "" "Keyvane" "Keyvane manual"' % name.upper(), ".nh", ".SH NAME",
            "%s \\- %s" % (name, roff_escape(summary))]
     blocks = list(blocks)
-    # The first section: its command line is the synopsis, its text the
-    # description; later sections keep their titles.
+    synopsis = linux_synopsis(name, blocks)
+    # The first section is the description; its DOS command line gives way
+    # to the Linux synopsis. Later sections keep their titles.
     if len(blocks) > 1 and blocks[0][0] == "heading" and blocks[1][0] == "code":
-        out += [".SH SYNOPSIS", ".nf"] + [roff_escape(line) for line in blocks[1][1]] + [".fi",
-                                                                                         ".SH DESCRIPTION"]
         blocks = blocks[2:]
+    out += [".SH SYNOPSIS", ".nf"] + [roff_escape(line) for line in synopsis] + [".fi", ".SH DESCRIPTION"]
     for kind, data in blocks:
         if kind == "heading":
             level, text = data
-            out.append(".SH " + roff_inline(text).upper() if level <= 2 else ".SS " + roff_inline(text))
+            text = roff_inline(linux_spelling(text))
+            out.append(".SH " + text.upper() if level <= 2 else ".SS " + text)
         elif kind == "para":
-            out += [".PP", roff_inline(data)]
+            out += [".PP", roff_inline(linux_spelling(data))]
         elif kind == "item":
-            out += [".IP \\(bu 2", roff_inline(data)]
+            out += [".IP \\(bu 2", roff_inline(linux_spelling(data))]
         elif kind == "keys":
             out += [".PP", roff_inline(" ".join(code_span(name) for name in data))]
         elif kind in ("code", "itemcode"):
-            out += [".PP", ".RS 4", ".nf"] + [roff_escape(line) if not line.startswith((".", "'"))
-                                               else "\\&" + roff_escape(line) for line in data] + [".fi", ".RE"]
+            # At the text's own indent: a message of 72 characters, as the
+            # programs print it, still fits an 80-column terminal.
+            out += [".PP", ".nf"] + [roff_escape(line) if not line.startswith((".", "'"))
+                                     else "\\&" + roff_escape(line) for line in data] + [".fi"]
+    out += [".SH SEE ALSO", ".BR %s (1)" % see_also, ".PP", roff_escape(MAN_SEE_ALSO)]
     return "\n".join(out) + "\n"
 
 
@@ -323,9 +359,9 @@ def main():
         with open(arguments.markdown, "w", encoding="utf-8") as f:
             f.write(reference)
     if arguments.man_dir:
-        for name, (summary, prefixes) in MAN_PAGES.items():
+        for name, (summary, prefixes, see_also) in MAN_PAGES.items():
             with open("%s/%s.1" % (arguments.man_dir, name), "w", encoding="utf-8") as f:
-                f.write(to_man(name, summary, sections_named(blocks, prefixes)))
+                f.write(to_man(name, summary, sections_named(blocks, prefixes), see_also))
     if arguments.update_readme:
         with open(arguments.update_readme, encoding="utf-8") as f:
             old = f.read()

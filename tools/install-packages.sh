@@ -4,9 +4,10 @@
 #
 #   tools/install-packages.sh [--check] GROUP...
 #
-# Groups: build (compilers, CMake, GoogleTest), dosbox (DOSBox and what
-# drives it under Xvfb), freedos (QEMU and the FAT tools), release (zip and
-# the floppy tools), fuzz (clang and its fuzzer runtime), all.
+# Groups: build (compilers, CMake, GoogleTest, groff for the manual pages),
+# dosbox (DOSBox and what drives it under Xvfb), freedos (QEMU and the FAT
+# tools), release (zip and the floppy tools), fuzz (clang and its fuzzer
+# runtime), all.
 # As root the missing packages are installed with apt-get; otherwise the one
 # command to run is printed. Exits 1 when anything is still missing, so a
 # job never goes on to skip what it cannot run. --check only reports.
@@ -14,7 +15,7 @@ set -uo pipefail
 
 # package:probe, where the probe is a program on PATH or an absolute path
 # (a glob) that the package installs.
-group_build=(cmake:cmake make:make g++:g++ binutils:ld python3:python3
+group_build=(cmake:cmake make:make g++:g++ binutils:ld python3:python3 groff-base:groff
              libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h)
 group_dosbox=(dosbox:dosbox xvfb:Xvfb xdotool:xdotool x11-utils:xdpyinfo x11-apps:xwd imagemagick:convert)
 group_freedos=(qemu-system-x86:qemu-system-i386 mtools:mcopy dosfstools:mkfs.fat)

@@ -65,6 +65,7 @@ TEST_F(KeyboardInterruptTest, HotKeysActOnlyInTheirModesAndComeBeforeMacros) {
         {"backquote is recorded", M::Recording, {Key::Backquote, {}}, backquote, true, M::Recording, false, 0, true},
         {"paused: a macro key reaches the program", M::Paused, {Key::F1, {}}, f1Key, true, M::Paused, false, 0, false},
         {"paused: Esc reaches the program", M::Paused, {Key::Esc, {}}, escapeKey, true, M::Paused, false, 0, false},
+        {"paused: the backquote reaches the program", M::Paused, {Key::Backquote, {}}, backquote, true, M::Paused, false, 0, false},
         // Key 0000h is the terminator's: never a macro's.
         {"Ctrl+Break idle reaches the program", M::Idle, {Key::Break, {Key::LeftCtrl}}, 0x0000, true, M::Idle, false, 0, false},
         {"Ctrl+Break during playback", M::PlayingBack, {Key::Break, {Key::LeftCtrl}}, 0x0000, true, M::PlayingBack, false, 0, false},
@@ -90,6 +91,19 @@ TEST_F(KeyboardInterruptTest, HotKeysActOnlyInTheirModesAndComeBeforeMacros) {
         EXPECT_EQ(keyboardNesting, 0);
         EXPECT_EQ(busyCount, 0);
     }
+}
+
+// The user's other way to a backquote with the engine idle: Alt and 0 9 6
+// on the keypad enter it with scan code 0, which is no hot key.
+TEST_F(KeyboardInterruptTest, ABackquoteTypedWithAltAndTheKeypadReachesTheProgram) {
+    install(hotKeyMacros);
+    pc.pressKey(Key::LeftAlt);
+    for (Key digit : {Key::Keypad0, Key::Keypad9, Key::Keypad6}) pc.tapKey(digit);
+    pc.releaseKey(Key::LeftAlt);
+    pc.run();
+    EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{0x0060});
+    EXPECT_EQ(engineMode, EngineMode::Idle);
+    EXPECT_EQ(popupRequest, 0);
 }
 
 TEST_F(KeyboardInterruptTest, NestedEntriesAndKeysDuringAPrintScreenOrThePopupOnlyChain) {
