@@ -14,6 +14,9 @@ one test can run on either platform) on a machine of its own:
 - the 80x25 text screen read exactly (characters, attributes, cursor) from
   guest memory, and any other guest memory or the interrupt vectors;
 - the hard disk slowed to a number of requests a second;
+- on request (memory_manager=True, or a test case's memory_manager), DOS
+  in V86 mode under the 386 memory manager of e2e/jemm/, with the kernel
+  in the HMA and upper memory for LH;
 - the disks' files back in the host folder drive after the end, and on a
   failure the screen, both disk images and QEMU's log in the artifacts
   folder.
@@ -56,6 +59,15 @@ REQUIRED_TOOLS = ("qemu-system-i386", "mformat", "mcopy", "mdir")
 FREEDOS_FILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "freedos")
 KERNEL_FILES = ("KERNEL.SYS", "COMMAND.COM")
 BOOT_SECTOR = "BOOTSECT.BIN"
+# The 386 memory manager (XMS and UMBs in one driver) of e2e/jemm/, for
+# sessions in V86 mode with DOS in the HMA and upper memory for LH.
+MANAGER_FILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "jemm")
+MEMORY_MANAGER = "JEMMEX.EXE"
+# Without an EMS page frame the UMBs reach up to the BIOS (CD2Ch to E7FFh
+# under QEMU).
+MANAGER_OPTIONS = "NOEMS"
+# Set to 1, every FreeDOS session of a run boots with the memory manager.
+MANAGER_VARIABLE = "KEYVANE_FREEDOS_MEMORY_MANAGER"
 
 DEFAULT_TIMEOUT = 60.0
 POLL_SECONDS = 0.05
@@ -99,7 +111,14 @@ def missing_tools():
     for name in KERNEL_FILES + (BOOT_SECTOR,):
         if not os.path.exists(os.path.join(FREEDOS_FILES, name)):
             missing.append(os.path.join("e2e", "freedos", name))
+    if not os.path.exists(os.path.join(MANAGER_FILES, MEMORY_MANAGER)):
+        missing.append(os.path.join("e2e", "jemm", MEMORY_MANAGER))
     return missing
+
+
+def manager_for_every_session():
+    """Whether the run asks for the memory manager in every session."""
+    return os.environ.get(MANAGER_VARIABLE, "") not in ("", "0")
 
 
 def _die_with_parent():
@@ -272,8 +291,13 @@ class FreeDos(harness.DriveSession):
     DriveSession's read_file() and friends, and final_screen.
     """
 
-    def __init__(self, name="freedos", timeout=DEFAULT_TIMEOUT, drive="C", memory_mb=16, drive_b=None):
+    def __init__(self, name="freedos", timeout=DEFAULT_TIMEOUT, drive="C", memory_mb=16, drive_b=None,
+                 memory_manager=False):
         super().__init__(name, timeout)
+        # DOS in V86 mode under the 386 memory manager, in the HMA, with
+        # upper memory blocks for LH and DEVICEHIGH: True, or the manager's
+        # options ("NOEMS X=D800-E7FF": less upper memory).
+        self.memory_manager = MANAGER_OPTIONS if memory_manager is True else memory_manager
         # A second floppy drive: "empty" (no disk: every access to B: is a
         # "not ready" critical error) or "write-protected" (a blank disk that
         # refuses every write with a write-protect critical error).
@@ -320,12 +344,19 @@ class FreeDos(harness.DriveSession):
 
     def _config(self):
         lines = ["FILES=30", "BUFFERS=20", "LASTDRIVE=E", "SHELL=A:\\COMMAND.COM A:\\ /E:1024 /P"] + self.config
+        if self.memory_manager:
+            # SWITCHES=/N: the kernel waits for no F5/F8 at boot.
+            lines = ["DOS=HIGH,UMB", "DEVICE=A:\\%s %s" % (MEMORY_MANAGER, self.memory_manager),
+                     "SWITCHES=/N"] + lines
         return "".join(line + "\r\n" for line in lines).encode("latin-1")
 
     def _make_floppy(self):
         _mtools(["mformat", "-i", self.floppy, "-C", "-f", "1440", "-v", "FREEDOS",
                  "-B", os.path.join(FREEDOS_FILES, BOOT_SECTOR), "::"])
-        _mtools(["mcopy", "-i", self.floppy] + [os.path.join(FREEDOS_FILES, n) for n in KERNEL_FILES] + ["::"])
+        files = [os.path.join(FREEDOS_FILES, n) for n in KERNEL_FILES]
+        if self.memory_manager:
+            files.append(os.path.join(MANAGER_FILES, MEMORY_MANAGER))
+        _mtools(["mcopy", "-i", self.floppy] + files + ["::"])
         for name, data in (("CONFIG.SYS", self._config()), ("AUTOEXEC.BAT", self._autoexec())):
             path = os.path.join(self.workdir, name)
             with open(path, "wb") as f:
@@ -405,7 +436,7 @@ class FreeDos(harness.DriveSession):
         self._make_hard_disk()
         self._copy_drive_in()
         arguments = [
-            "qemu-system-i386", "-machine", "q35", "-accel", "tcg", "-m", str(self.memory_mb),
+            "qemu-system-i386", "-machine", self._machine(), "-accel", "tcg", "-m", str(self.memory_mb),
             "-nodefaults", "-vga", "std", "-display", "none", "-serial", "none", "-parallel", "none",
             "-monitor", "none", "-no-reboot",
             "-drive", "if=floppy,index=0,format=raw,file=%s" % self.floppy,
@@ -421,6 +452,13 @@ class FreeDos(harness.DriveSession):
                                               preexec_fn=_die_with_parent)
         self.qmp = harness._wait(self._connect, 15.0, "QEMU's control socket")
         return self
+
+    def _machine(self):
+        # q35's hard disk is AHCI, which the BIOS drives through SMM: from
+        # V86 mode that ends in a triple fault within seconds of disk work.
+        # The pc machine's IDE disk is driven by 16-bit BIOS code. Without
+        # the manager q35 boots more reliably when machines run side by side.
+        return "pc" if self.memory_manager else "q35"
 
     def _connect(self):
         if self.process.poll() is not None:
@@ -552,6 +590,12 @@ class FreeDos(harness.DriveSession):
         """The interrupt vectors as {number: (segment, offset)}."""
         table = self.read_memory(0, 1024)
         return {n: struct.unpack_from("<HH", table, 4 * n)[::-1] for n in numbers}
+
+    def cpu_registers(self):
+        """The virtual CPU's registers at this moment, as QEMU's monitor
+        shows them: {"EFL": flags, "CR0": ..., "CPL": ..., "CS": selector}."""
+        text = self.qmp.command("human-monitor-command", **{"command-line": "info registers"})
+        return {name: int(value, 16) for name, value in re.findall(r"\b([A-Z][A-Z0-9]*) ?=([0-9a-fA-F]+)\b", text)}
 
     def ticks(self):
         """The BIOS tick count at 0040:006C."""
@@ -696,8 +740,13 @@ class FreeDosTestCase(harness.SessionTestCase):
         if missing:
             raise harness.HarnessError("not installed: %s (%s)" % (", ".join(missing), harness.INSTALL_HINT))
 
+    # True in a test case whose sessions all run under the memory manager.
+    memory_manager = False
+
     def freedos(self, **options):
-        """A FreeDos session named after the test."""
+        """A FreeDos session named after the test; under the memory manager
+        when the test case or the run asks for it."""
+        options.setdefault("memory_manager", self.memory_manager or manager_for_every_session())
         options.setdefault("name", "freedos." + self._session_name(options))
         return self._own_session(FreeDos(**options))
 

@@ -4,6 +4,9 @@
 //   SURVEY VECTORS file   the vectors 09h, 13h, 16h, 1Ch, 28h: "09 SSSS:OOOO"
 //   SURVEY MEMORY file    the DOS memory block chain, one block a line:
 //                         "SSSS owner OOOO paragraphs N name NAME"
+//   SURVEY UPPER file     the same with upper memory linked into the chain
+//                         for the walk (the link as found afterwards): the
+//                         blocks past the top of conventional memory too
 //   SURVEY STACKS file    in every block that holds the measuring build's
 //                         stack marks ("KVNSTACK"): "SSSS" and its ten
 //                         words (the six interrupt entries, the popup's
@@ -30,6 +33,9 @@ constexpr uint8_t hookedVectors[] = {0x09, 0x13, 0x16, 0x1C, 0x28, 0x2F};
 constexpr uint8_t dosInterrupt = 0x21;
 constexpr uint8_t listOfListsFunction = 0x52;
 constexpr uint8_t allocateFunction = 0x48;
+constexpr uint8_t strategyFunction = 0x58;
+constexpr uint8_t getUpperLink = 0x02;
+constexpr uint8_t setUpperLink = 0x03;
 constexpr uint16_t blockHeaderParagraphs = 1;
 constexpr int blockLimit = 200;
 const char stackMarker[] = "KVNSTACK";
@@ -110,6 +116,26 @@ void listBlock(uint16_t block) {
         put(piece);
     }
     put("\r\n");
+}
+
+// 5802h/5803h; false where DOS has no upper memory to link.
+bool upperLink(uint8_t subfunction, uint16_t& linked) {
+    platform::Registers registers = {};
+    registers.ax = platform::makeWord(strategyFunction, subfunction);
+    registers.bx = linked;
+    registers.ds = registers.es = platform::dataSegment();
+    platform::callInterrupt(dosInterrupt, registers);
+    if (subfunction == getUpperLink) linked = platform::lowByte(registers.ax);
+    return (registers.flags & platform::carryFlag) == 0;
+}
+
+void listWholeChain() {
+    uint16_t found = 0;
+    bool known = upperLink(getUpperLink, found);
+    uint16_t linked = 1;
+    if (known) upperLink(setUpperLink, linked);
+    walkBlocks(listBlock);
+    if (known) upperLink(setUpperLink, found);
 }
 
 bool markerAt(uint16_t segment, uint16_t offset) {
@@ -203,6 +229,10 @@ int programMain(int argc, char** argv) {
             walkBlocks(listBlock);
             return writeText(argv[2]) ? 0 : 1;
         }
+        if (sameText(argv[1], "UPPER")) {
+            listWholeChain();
+            return writeText(argv[2]) ? 0 : 1;
+        }
         if (sameText(argv[1], "STACKS")) {
             walkBlocks(findStackMarks);
             return writeText(argv[2]) ? 0 : 1;
@@ -213,6 +243,6 @@ int programMain(int argc, char** argv) {
         }
         if (sameText(argv[1], "HOG")) return hogMemory(static_cast<uint16_t>(testprogram::parseNumber(argv[2], 10)));
     }
-    platform::writeConsoleText("Usage:  SURVEY VECTORS|MEMORY|STACKS|ENV file, SURVEY HOG paragraphs, SURVEY NOPRINTER\n");
+    platform::writeConsoleText("Usage:  SURVEY VECTORS|MEMORY|UPPER|STACKS|ENV file, SURVEY HOG paragraphs, SURVEY NOPRINTER\n");
     return 1;
 }
