@@ -419,6 +419,16 @@ class DosBox(DriveSession):
         """Presses keys or chords in xdotool's names: "F1", "ctrl+alt+m", "Escape"."""
         self._key_to_window(["key", "--delay", str(delay_ms)] + list(chords))
 
+    def press_holding(self, held, *chords, delay_ms=KEY_DELAY_MS * 3):
+        """Presses the chords with the key held down from before the first
+        to after the last: "Alt_L" with "KP_0", "KP_9", "KP_6" types the
+        character 96 the BIOS way."""
+        self._key_to_window(["keydown", held])
+        try:
+            self.press(*chords, delay_ms=delay_ms)
+        finally:
+            self._key_to_window(["keyup", held])
+
     def _key_to_window(self, arguments):
         self._xdotool(["windowfocus", "--sync", self.window])
         self._xdotool(arguments)

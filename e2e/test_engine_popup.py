@@ -3,7 +3,8 @@ menu, the record prompt and the busy menu draw it (character and attribute
 of every cell, seen by ROWCOPY, a resident test program that copies row 0
 at every timer tick) and as it comes back afterwards; a recording made with
 Alt+= and Alt+-, saved from the menu, listed with KVN2TXT and played back,
-with and without -D; and completion with the backquote key at the prompt.
+with and without -D; completion with the backquote key at the prompt, and
+the ways a backquote still reaches a program.
 
 The popup's start from the DOS idle call (INT 28h) and its wait for a
 quiet InDOS byte are proven by the host tests: DOSBox issues no INT 28h
@@ -179,6 +180,30 @@ class CompletionTests(harness.DosBoxTestCase):
         dos.press("grave")
         dos.wait_until_finished()
         self.assertEqual(dos.read_file("DONE.TXT"), b"completed\r\n")
+
+
+    def test_a_backquote_reaches_the_program_through_alt_and_the_keypad_or_a_paused_engine(self):
+        macro = support.compile_listing("Macro:<F9>\nx\nEndmacro\n")
+        dos = support.resident_session(self, macro, program="KEYLOG BLOCK %04X BQ.LOG" % support.STOP_WORD)
+        support.start_and_wait_ready(dos, "BQ.RDY")
+        # Idle: the backquote key completes (nothing matches "a") and is
+        # gone; Alt and 0 9 6 on the keypad enter a backquote of scan code 0.
+        dos.type_text("a")
+        dos.press("grave")
+        time.sleep(0.5)
+        dos.press_holding("Alt_L", "KP_0", "KP_9", "KP_6")
+        time.sleep(0.5)
+        # Paused, the backquote key reaches the program.
+        dos.press("ctrl+alt+m", "p")
+        time.sleep(0.5)
+        dos.press("grave")
+        time.sleep(0.5)
+        dos.press("ctrl+alt+m", "p")
+        time.sleep(0.5)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        words = support.words_of(support.read_log(dos.read_file("BQ.LOG")))
+        self.assertEqual(support.hex_words(words), "1E61 0060 2960")
 
 
 class ForeignCodeTests(harness.DosBoxTestCase):
