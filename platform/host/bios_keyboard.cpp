@@ -31,7 +31,9 @@ constexpr uint16_t breakWord = 0x0000;
 }  // namespace
 
 void SimulatedPc::keyboardInterrupt(Registers&) {
+    noTickInsideKey_ = false;
     processScanCode(keyboardData_);
+    noTickInsideKey_ = true;
 }
 
 void SimulatedPc::storeKey(uint16_t word) {
@@ -39,6 +41,9 @@ void SimulatedPc::storeKey(uint16_t word) {
     const uint16_t end = readWord(bda::segment, bda::bufferEnd);
     const uint16_t head = readWord(bda::segment, bda::bufferHead);
     const uint16_t tail = readWord(bda::segment, bda::bufferTail);
+    // An AT BIOS works with interrupts enabled: a tick may come between
+    // these reads and the writes below, which then go by what was read.
+    letScriptedTickIn();
     uint16_t next = static_cast<uint16_t>(tail + 2);
     if (next >= end) next = start;
     if (next == head) {

@@ -47,8 +47,14 @@ void offEntryStack(const Registers* frame, Call call) {
 
 uint8_t readFarByte(uint16_t segment, uint16_t offset) { return pc().readByte(segment, offset); }
 uint16_t readFarWord(uint16_t segment, uint16_t offset) { return pc().readWord(segment, offset); }
-void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value) { pc().writeByte(segment, offset, value); }
-void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value) { pc().writeWord(segment, offset, value); }
+void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    pc().writeByte(segment, offset, value);
+    pc().programWrote(segment, offset);
+}
+void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    pc().writeWord(segment, offset, value);
+    pc().programWrote(segment, offset);
+}
 
 void copyFromFar(void* target, uint16_t segment, uint16_t offset, uint16_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(target);
@@ -61,6 +67,7 @@ void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t c
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
     for (uint16_t index = 0; index < count; ++index) {
         pc().writeByte(segment, static_cast<uint16_t>(offset + index), bytes[index]);
+        pc().programWrote(segment, static_cast<uint16_t>(offset + index));
     }
 }
 

@@ -31,6 +31,8 @@ constexpr uint8_t speakerBits = 0x03;     // timer 2 gate and speaker data
 constexpr uint8_t refreshToggle = 0x10;
 constexpr uint8_t retraceBits = 0x09;     // vertical retrace and display disabled
 constexpr uint8_t keyboardIdle = 0x1C;    // nothing to read, ready for commands
+constexpr uint8_t monochromeTextMode = 7;
+constexpr uint8_t noAdapter = 0xFF;       // an open bus
 
 }  // namespace
 
@@ -55,6 +57,9 @@ uint8_t SimulatedPc::readPort(uint16_t port) {
         return keyboardIdle;
     case colourStatusPort:
     case monoStatusPort:
+        // One adapter, the one the video mode says: the other's status
+        // port is not there and reads FFh, its retrace bit stuck set.
+        if ((port == monoStatusPort) != (videoMode() == monochromeTextMode)) return noAdapter;
         switch (retraceSignal_) {
         case RetraceSignal::Toggling:
             retraceBit_ = !retraceBit_;
@@ -66,7 +71,7 @@ uint8_t SimulatedPc::readPort(uint16_t port) {
         }
         return 0;
     default:
-        return 0xFF;  // nothing answers
+        return noAdapter;  // nothing answers
     }
 }
 

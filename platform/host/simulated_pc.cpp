@@ -86,6 +86,8 @@ void SimulatedPc::reset() {
     printScreenTicks_ = 0;
     printerFailing_ = false;
     ticksInsideKeyboardBios_ = false;
+    noTickInsideKey_ = true;
+    tickAfterWriteSet_ = false;
     printScreenCount_ = 0;
     diskCallCount_ = 0;
     breakCount_ = 0;
@@ -349,11 +351,22 @@ void SimulatedPc::sendSlaveEndOfInterrupt(uint8_t command) {
 // An AT BIOS enables interrupts inside its keyboard handler: a timer tick
 // due now lands there, before the handler's end-of-interrupt.
 void SimulatedPc::letScriptedTickIn() {
-    if (!ticksInsideKeyboardBios_ || script_.empty() || script_.front().kind != EventKind::Tick) return;
+    if (!ticksInsideKeyboardBios_ || noTickInsideKey_ || script_.empty() || script_.front().kind != EventKind::Tick)
+        return;
+    noTickInsideKey_ = true;
     const bool enabledBefore = interruptFlag_;
     interruptFlag_ = true;
     step();
     interruptFlag_ = enabledBefore;
+}
+
+void SimulatedPc::programWrote(uint16_t segment, uint16_t offset) {
+    if (!tickAfterWriteSet_ || linear(segment, offset) != tickAfterWrite_) return;
+    if (!interruptFlag_) return;
+    tickAfterWriteSet_ = false;
+    const uint64_t ticksBefore = ticksDelivered_;
+    while (ticksDelivered_ == ticksBefore && step()) {
+    }
 }
 
 // ---- The script.

@@ -110,7 +110,20 @@ public:
     // its end-of-interrupt last, as AT BIOSes do: a scripted tick that
     // follows a key then lands inside the BIOS's handler of that key, with
     // the keyboard still in service (default off: the tick comes after).
+    // Such a tick comes between the BIOS's read of the buffer's tail and its
+    // write of the tail behind the new key, where an AT BIOS has interrupts
+    // enabled; a handler that writes keys into the buffer from the tick
+    // then loses them under the BIOS's own.
     void setTicksInsideKeyboardBios(bool inside) { ticksInsideKeyboardBios_ = inside; }
+    // A real tick may come between any two instructions: the script up to
+    // its next tick runs right after the program's next write to this byte,
+    // when interrupts are enabled then (once; default never).
+    void setTickAfterWriteTo(uint16_t segment, uint16_t offset) {
+        tickAfterWrite_ = linear(segment, offset);
+        tickAfterWriteSet_ = true;
+    }
+    // The seam's far writes report here (the BIOS's own do not).
+    void programWrote(uint16_t segment, uint16_t offset);
     // A printer that is missing or switched off: every print screen ends
     // with the failure status FFh at 0050:0000 instead of 0 (default off).
     void setPrinterFailing(bool failing) { printerFailing_ = failing; }
@@ -312,6 +325,10 @@ private:
     int printScreenTicks_ = 0;
     bool printerFailing_ = false;
     bool ticksInsideKeyboardBios_ = false;
+    // Outside INT 09h, or its one tick already let in.
+    bool noTickInsideKey_ = true;
+    uint32_t tickAfterWrite_ = 0;
+    bool tickAfterWriteSet_ = false;
 
     int printScreenCount_ = 0;
     int diskCallCount_ = 0;
