@@ -115,8 +115,9 @@ class PlaybackChecks:
         self.check_prompt("-F")
 
     def test_buffer_feed_hands_over_a_forty_key_macro_whole(self):
-        # Five ticks' worth of the BIOS buffer: 15 keys at the first tick,
-        # then as many as the program has made room for.
+        # Several ticks' worth of the BIOS buffer: 14 keys at the first tick
+        # (one slot stays free for the user's own keys), then as many as the
+        # program has made room for.
         macro = support.compile_listing("Macro:<F5>\n%s\nEndmacro\n" % FORTY_KEYS)
         for style in ("BLOCK", "POLL"):
             with self.subTest(style=style):

@@ -51,10 +51,12 @@ uint16_t recordCommand() {
 }
 
 void stopCommand() {
-    if (engineMode == EngineMode::Recording ||
-        (engineMode == EngineMode::Paused && pausedMode == EngineMode::Recording))
-        closeMacro();
+    bool recording = engineMode == EngineMode::Recording ||
+                     (engineMode == EngineMode::Paused && pausedMode == EngineMode::Recording);
+    // Idle before the close: a tick meanwhile must not record behind the
+    // macro's last word, where its terminator goes.
     engineMode = EngineMode::Idle;
+    if (recording) closeMacro();
 }
 
 uint16_t clearCommand() {

@@ -11,6 +11,7 @@ constexpr uint16_t slaveCommandPort = 0xA0;
 constexpr uint8_t readInServiceRegister = 0x0B;
 constexpr uint8_t readRequestRegister = 0x0A;
 constexpr uint8_t timerLineBit = 0x01;
+constexpr uint8_t keyboardLineBit = 0x02;
 constexpr uint8_t timerSpecificEoi = 0x60;  // specific EOI for IRQ 0
 
 // Put back to the request register afterwards: drivers and BIOS code read
@@ -33,5 +34,7 @@ uint16_t inServiceLines() {
 bool onlyTimerInService() { return (inServiceLines() & ~timerLineBit) == 0; }
 
 bool noInterruptInService() { return inServiceLines() == 0; }
+
+bool keyboardInService() { return (inService(masterCommandPort) & keyboardLineBit) != 0; }
 
 void acknowledgeTimer() { platform::writePort(masterCommandPort, timerSpecificEoi); }

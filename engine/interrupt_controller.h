@@ -9,6 +9,9 @@
 bool onlyTimerInService();
 // True when no hardware interrupt at all is in service.
 bool noInterruptInService();
+// True when the tick came inside a keyboard handler that had enabled
+// interrupts before its end-of-interrupt.
+bool keyboardInService();
 // Ends the timer's interrupt at the controller and no other, so that long
 // work inside the tick (the popup, a print screen) lets ticks and keys in.
 void acknowledgeTimer();

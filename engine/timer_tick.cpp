@@ -75,7 +75,9 @@ void feedBuffer() {
             if (head != tail) break;
             flushPending = 0;
         }
-        if (nextSlot(tail) == head) break;  // full: 15 keys
+        // One slot is left free: with the buffer full the BIOS would drop
+        // the user's own keys, Esc and the hot keys among them, with a beep.
+        if (nextSlot(nextSlot(tail)) == head) break;
         uint16_t key = keyForRead();
         platform::writeFarByte(biosDataSegment, tail, platform::lowByte(key));
         platform::writeFarByte(biosDataSegment, static_cast<uint16_t>(tail + 1), platform::highByte(key));
@@ -99,13 +101,19 @@ void handleTimerTick(platform::Registers& registers) {
     tickInterruptBell();
     if (printScreenIssued) return;
 
-    if (!popupActive && engineMode == EngineMode::PlayingBack && bufferFeed && !printScreenPending) {
+    // Not inside a keyboard interrupt: a BIOS that enables interrupts there
+    // writes the tail it read before the tick behind its own key, over
+    // whatever was fed meanwhile.
+    if (!popupActive && engineMode == EngineMode::PlayingBack && bufferFeed && !printScreenPending &&
+        keyboardNesting == 0 && !keyboardInService()) {
         platform::disableInterrupts();
         feedBuffer();
     }
-    if (printScreenPending) issuePrintScreen();
+    // The popup's own work stands still under it: no print from its stack,
+    // nothing recorded while the menu is up or after Stop has closed the macro.
+    if (printScreenPending && !popupActive) issuePrintScreen();
     if (engineMode == EngineMode::Delaying) countDelay();
-    if (engineMode == EngineMode::Recording) {
+    if (engineMode == EngineMode::Recording && !popupActive) {
         recordTickDelay();
         recordShiftChange();
     }

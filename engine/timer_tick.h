@@ -5,7 +5,7 @@
 
 #include "platform/machine.h"
 
-constexpr uint16_t keysFedPerTick = 15;  // a full BIOS buffer
+constexpr uint16_t keysFedPerTick = 14;  // all but one slot of the BIOS buffer
 
 extern platform::FarPointer previousTimerTick;
 

@@ -9,6 +9,7 @@
 #include "engine/parameter_block.h"
 #include "engine/player.h"
 #include "engine/tests/engine_fixture.h"
+#include "engine/tests/popup_fixture.h"
 
 namespace enginetest {
 namespace {
@@ -455,13 +456,14 @@ TEST_F(BufferFeedTest, ShiftStatesBetweenKeysDoNotHoldUpFeeding) {
     EXPECT_EQ(pc.bufferedKeys(), keyWords("ab"));
 }
 
-TEST_F(BufferFeedTest, FeedsFifteenKeysAtATickAndRefillsAsTheProgramReads) {
+// One slot stays free for the user's own key: 14 of the 15 the buffer holds.
+TEST_F(BufferFeedTest, FeedsAllButOneSlotAtATickAndRefillsAsTheProgramReads) {
     std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcd";
     feedThroughTheFirstTick(keyWords(text));
-    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 15)));
+    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 14)));
     EXPECT_EQ(readKeys(5), keyWords(text.substr(0, 5)));
     runTicks(1);
-    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(5, 15)));
+    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(5, 14)));
     std::vector<uint16_t> rest = readKeys(35);
     EXPECT_EQ(rest, keyWords(text.substr(5)));
 }
@@ -474,7 +476,7 @@ TEST_F(BufferFeedTest, FeedsABufferMovedElsewhereWithinItsBounds) {
     pc.writeWord(0x40, 0x1C, 0x0180);
     std::string text = "abcdefghijklmnopqrstuvwxyz0123456789abcd";
     feedThroughTheFirstTick(keyWords(text));
-    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 31)));
+    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 30)));
     EXPECT_EQ(readKeys(40), keyWords(text));
     EXPECT_EQ(pc.readWord(0x40, 0x00), 0) << "nothing written outside the buffer";
     for (uint16_t offset = 0x1E; offset < 0x3E; offset += 2) EXPECT_EQ(pc.readWord(0x40, offset), 0);
@@ -493,6 +495,84 @@ TEST_F(BufferFeedTest, NoKeyEventHoldsFeedingUntilTheBufferIsEmpty) {
     readKey();
     runTicks(1);
     EXPECT_EQ(pc.bufferedKeys(), keyWords("c"));
+}
+
+TEST_F(BufferFeedTest, NoKeyIsFedWhileTheBiosIsEnteringOne) {
+    // An AT BIOS enables interrupts in its INT 09h: the tick comes between
+    // its read of the tail and its write of the tail behind the key it
+    // enters. A key fed there lies under the BIOS's key and behind its tail.
+    const struct {
+        const char* name;
+        bool earlyEoi;  // a keyboard handler between the engine and the BIOS acknowledges at once
+    } cases[] = {
+        {"the BIOS acknowledging last", false},
+        {"a handler before the BIOS acknowledging first", true},
+    };
+    const std::string text = "abcdefghijklmnopqrst";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pc.setTicksInsideKeyboardBios(true);
+        if (c.earlyEoi) {
+            const platform::FarPointer bios = pc.vector(0x09);
+            pc.setVector(0x09, pc.addNativeHandler([&pc = pc, bios](platform::Registers& r) {
+                pc.writePort(0x20, 0x20);
+                platform::Registers chained = r;
+                pc.callVector(bios, chained);
+            }));
+        }
+        feedThroughTheFirstTick(keyWords(text));
+        std::vector<uint16_t> read = readKeys(5);  // the program reads slowly
+        const size_t fed = 5 + pc.bufferedKeys().size();
+        pc.pressKey(Key::X);
+        pc.wait(1);  // inside the BIOS's handler of x
+        pc.releaseKey(Key::X);
+        for (int tick = 0; tick < 4; ++tick) {
+            runTicks(1);
+            for (size_t waiting = pc.bufferedKeys().size(); waiting > 0; --waiting) read.push_back(readKey());
+        }
+        EXPECT_EQ(read, keyWords(text.substr(0, fed) + "x" + text.substr(fed)));
+        EXPECT_EQ(engineMode, EngineMode::Idle);
+    }
+}
+
+using FedPlaybackTest = PopupTest;
+
+TEST_F(FedPlaybackTest, EscAndTheMenuHotKeyReachTheEngineWhileTheProgramReadsSlowly) {
+    const struct {
+        const char* name;
+        Press press;
+        bool menu;
+    } cases[] = {
+        {"Esc cancels the macro", {Key::Esc, {}}, false},
+        {"Ctrl+Alt+M opens the menu", {Key::M, {Key::LeftCtrl, Key::LeftAlt}}, true},
+    };
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        bufferFeed = 1;
+        install({{f1Key, 0, keyWords(text)}});
+        pc.tapKey(Key::F1);
+        pc.wait(2);  // playback begins, then the buffer is filled
+        runTicks(0);
+        std::vector<uint16_t> read = readKeys(2);
+        runTicks(1);  // and filled again
+        ASSERT_EQ(engineMode, EngineMode::PlayingBack);
+        const size_t fed = read.size() + pc.bufferedKeys().size();
+        pc.tapKey(c.press.key, c.press.held);
+        pc.wait(1);
+        runTicks(0);
+        EXPECT_EQ(pc.droppedKeyCount(), 0) << "the BIOS had room for the key";
+        EXPECT_EQ(popupsOpened(), c.menu ? 1 : 0);
+        if (c.menu) continue;
+        EXPECT_EQ(engineMode, EngineMode::Idle);
+        // What was fed before Esc still reaches the program, nothing after it.
+        for (size_t waiting = pc.bufferedKeys().size(); waiting > 0; --waiting) read.push_back(readKey());
+        runTicks(3);
+        EXPECT_TRUE(pc.bufferedKeys().empty());
+        EXPECT_EQ(read, keyWords(text.substr(0, fed)));
+    }
 }
 
 TEST_F(BufferFeedTest, MatchScreenAtTheEndIsWaitedForOnlyThroughTheKeyboardService) {

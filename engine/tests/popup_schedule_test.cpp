@@ -4,6 +4,8 @@
 // back afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/popup_schedule.h"
 #include "engine/tests/popup_fixture.h"
 #include "platform/host/simulated_app.h"
@@ -284,6 +286,25 @@ TEST_F(PopupScheduleTest, ATickInsideTheKeyboardInterruptNeverOpensThePopup) {
         EXPECT_TRUE(pc.bufferedKeys().empty()) << "Esc reached the menu";
         EXPECT_EQ(pc.interruptsInService(), 0);
     }
+}
+
+TEST_F(PopupScheduleTest, APrintScreenReachedWhileTheMenuIsOpenWaitsUntilItHasClosed) {
+    install({{f1Key, 0, {delayEvent(3), printScreenEvent(), keyWord('a')}}});
+    int printsInPopup = 0;
+    onTick([&](uint32_t) {
+        if (popupActive) printsInPopup = std::max(printsInPopup, pc.printScreenCount());
+    });
+    pc.tapKey(Key::F1);
+    pc.wait(1);  // playback begins with the delay
+    pressMenuHotKey(pc);
+    pc.wait(8);  // the delay runs out while the menu is open
+    pc.type("\x1b");
+    runTicks(0);
+    ASSERT_EQ(popupsOpened(), 1);
+    EXPECT_EQ(printsInPopup, 0);
+    runTicks(1);
+    EXPECT_EQ(pc.printScreenCount(), 1);
+    EXPECT_EQ(readKey(), keyWord('a'));
 }
 
 TEST_F(PopupScheduleTest, OnAGraphicsScreenARequestWaitsForTextOrIsGivenUpWithABell) {

@@ -6,6 +6,7 @@
 #include "engine/commands.h"
 #include "engine/macro_store.h"
 #include "engine/tests/engine_fixture.h"
+#include "engine/tests/popup_fixture.h"
 
 namespace enginetest {
 namespace {
@@ -131,6 +132,77 @@ TEST_F(RecordingTest, PausedRecordingRecordsNothingAndResumesTheSameMacro) {
     stopCommand();
     EXPECT_EQ(storedMacros(), (std::vector<Macro>{{f5Key, 0, keyWords("ac")}}));
     EXPECT_EQ(pc.bufferedKeys(), keyWords("aBc"));
+}
+
+using RecordingPopupTest = PopupTest;
+
+TEST_F(RecordingPopupTest, AShiftChangeAtATickInsideStopIsNotRecordedOverTheNewEnd) {
+    const struct {
+        const char* name;
+        void (*stop)(host::SimulatedPc&);  // the tick inside Stop is the script's next one
+    } cases[] = {
+        {"S typed with Shift at the menu",
+         [](host::SimulatedPc& pc) {
+             pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+             pc.wait(1);
+             pc.pressKey(Key::LeftShift);
+             pc.pressKey(Key::S);
+             pc.wait(1);
+             pc.releaseKey(Key::S);
+             pc.releaseKey(Key::LeftShift);
+         }},
+        {"the stop hot key, Shift pressed for what comes next",
+         [](host::SimulatedPc& pc) {
+             pc.tapKey(Key::Minus, {Key::LeftAlt});
+             pc.wait(1);
+             pc.pressKey(Key::LeftShift);
+             pc.wait(1);
+             pc.releaseKey(Key::LeftShift);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        recordShiftState = 1;
+        // Behind the store's end lies what a cleared macro left there.
+        install({{f1Key, 0, keyWords("old")}, {0x4000, 0, keyWords("stale")}});
+        findMacro(0, 0x40);
+        removeMacro();
+        openMacro(0, 0x3F, 0);
+        engineMode = EngineMode::Recording;
+        lastShiftByte = pc.shiftFlags();
+        pc.type("ab");
+        ASSERT_EQ(readKeys(2), keyWords("ab"));  // the program has the keys
+        pc.setTickAfterWriteTo(storeSegment, recordCursor);  // the new end
+        c.stop(pc);
+        runTicks(2);
+        EXPECT_EQ(storedMacros(), (std::vector<Macro>{{f1Key, 0, keyWords("old")}, {f5Key, 0, keyWords("ab")}}));
+        EXPECT_EQ(engineMode, EngineMode::Idle);
+        EXPECT_EQ(popupsOpened(), 1);
+    }
+}
+
+TEST_F(RecordingPopupTest, NoTickRecordsWhileTheMenuIsOpen) {
+    recordDelays = 1;
+    recordShiftState = 1;
+    install({});
+    openMacro(0, 0x3F, 0);
+    engineMode = EngineMode::Recording;
+    lastShiftByte = pc.shiftFlags();
+    pc.tapKey(Key::A);
+    ASSERT_EQ(readKey(), keyWord('a'));
+    pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+    pc.wait(1);  // counted; the menu opens
+    pc.pressKey(Key::LeftShift);
+    pc.wait(300);  // in the menu
+    pc.releaseKey(Key::LeftShift);
+    pc.type("\x1b");
+    pc.wait(2);
+    pc.tapKey(Key::B);
+    runTicks(0);
+    ASSERT_EQ(popupsOpened(), 1);
+    stopCommand();
+    EXPECT_EQ(storedMacros(), (std::vector<Macro>{{f5Key, 0, {keyWord('a'), delayEvent(3), keyWord('b')}}}));
 }
 
 TEST_F(RecordingTest, MacroRecordedWhileTheProgramRunsPlaysBackKeyForKey) {
