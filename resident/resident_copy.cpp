@@ -103,11 +103,13 @@ TRANSIENT_CODE void installInstallationCheck(uint8_t number) {
 TRANSIENT_CODE const char* claimResidentEngine(const ResidentCopy& copy) {
     const char* refusal = nullptr;
     platform::disableInterrupts();
+    // A paused engine is held in the mode it was paused in: paused at the
+    // idle menu it records and plays nothing.
     EngineMode mode = residentValue(copy, engineMode);
-    EngineMode beforePause = residentValue(copy, pausedMode);
+    if (mode == EngineMode::Paused) mode = residentValue(copy, pausedMode);
     if (residentValue(copy, popupActive) != 0)
         refusal = menuOpen;
-    else if (mode == EngineMode::Recording || (mode == EngineMode::Paused && beforePause == EngineMode::Recording))
+    else if (mode == EngineMode::Recording)
         refusal = recording;
     else if (mode != EngineMode::Idle)
         refusal = playing;

@@ -104,7 +104,8 @@ TRANSIENT_CODE void replaceResidentStore(const ResidentCopy& copy, uint16_t bloc
 }
 
 // Autostart in the resident copy, as installation prepares it: the first
-// macro selected, the mode written last.
+// macro selected, the mode written last. A paused engine stays paused and
+// starts it at Resume.
 TRANSIENT_CODE void selectResidentFirstMacro(const ResidentCopy& copy) {
     storeStart = residentValue(copy, storeStart);
     if (isTerminatorAt(0)) return;
@@ -112,7 +113,8 @@ TRANSIENT_CODE void selectResidentFirstMacro(const ResidentCopy& copy) {
     setResidentValue(copy, playCursor, static_cast<uint16_t>(macroHeaderBytes));
     setResidentValue(copy, eventsLeft, macroEventCount(0));
     setResidentValue(copy, repeatCount, uint16_t{0});
-    setResidentValue(copy, engineMode, EngineMode::Starting);
+    bool paused = residentValue(copy, engineMode) == EngineMode::Paused;
+    setResidentValue(copy, paused ? pausedMode : engineMode, EngineMode::Starting);
 }
 
 }  // namespace

@@ -368,6 +368,44 @@ TEST_F(OneCopyTest, ARecordingAnOpenMenuOrAPlaybackMakeLoadAndRemovalRefuse) {
     }
 }
 
+TEST_F(OneCopyTest, AnEnginePausedAtTheIdleMenuLoadsAndIsRemovedAsAnIdleOne) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        std::string output;
+        std::vector<Macro> stored;
+        EngineMode pausedBefore;  // what Resume goes back to
+    };
+    const Case cases[] = {
+        {"a reload", "b", "[b.kvn] loaded into the resident KVNRES.\r\n", {typeXyz, typeQq}, EngineMode::Idle},
+        // The pause holds the autostarted macro too, until Resume.
+        {"a reload with A", "b /a", "[b.kvn] loaded into the resident KVNRES.\r\n", {typeXyz, typeQq},
+         EngineMode::Starting},
+        {"a removal", "/u", "KVNRES removed from memory.\r\n", {}, EngineMode::Idle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<platform::FarPointer> before = residentVectorSet();
+        ASSERT_EQ(runResident("a").run.end, host::ProgramEnd::StayedResident);
+        std::vector<platform::FarPointer> hooked = residentVectorSet();
+        engineMode = EngineMode::Paused;
+        pausedMode = EngineMode::Idle;
+        host::ProgramResult result = runResident(c.arguments);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.run.exitCode, 0);
+        if (c.stored.empty()) {
+            EXPECT_TRUE(sameVectors(residentVectorSet(), before));
+            continue;
+        }
+        EXPECT_TRUE(sameVectors(residentVectorSet(), hooked));
+        EXPECT_EQ(storedMacros(), c.stored);
+        EXPECT_EQ(engineMode, EngineMode::Paused);
+        EXPECT_EQ(pausedMode, c.pausedBefore);
+        EXPECT_EQ(popupActive, 0);
+    }
+}
+
 TEST_F(OneCopyTest, KvnresTypedWhileRecordingRefusesAndTheRecordingGoesOn) {
     ASSERT_EQ(runResident("a").run.end, host::ProgramEnd::StayedResident);
     dos->takeOutput();
