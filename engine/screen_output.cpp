@@ -29,8 +29,11 @@ constexpr uint16_t bellTicks = 3;  // about a sixth of a second
 
 uint16_t bellTicksLeft = 0;
 
+// The adapter in use answers: on a monochrome one the colour port reads
+// FFh, which never ends a wait.
 bool retraceBitIs(bool set) {
-    return ((platform::readPort(colourStatusPort) & verticalRetraceBit) != 0) == set;
+    uint16_t port = screenSegment == monochromeSegment ? monochromeStatusPort : colourStatusPort;
+    return ((platform::readPort(port) & verticalRetraceBit) != 0) == set;
 }
 
 }  // namespace

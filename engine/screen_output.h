@@ -17,6 +17,7 @@ constexpr uint8_t blankRun = 0x02;  // followed by a count of blanks
 constexpr uint16_t monochromeSegment = 0xB000;
 constexpr uint16_t colourSegment = 0xB800;
 constexpr uint16_t colourStatusPort = 0x3DA;
+constexpr uint16_t monochromeStatusPort = 0x3BA;
 constexpr uint8_t verticalRetraceBit = 0x08;
 // Port reads per phase of the retrace wait. A colour adapter changes the
 // bit every frame (at most a few thousand reads even on a slow ISA bus); on

@@ -148,6 +148,29 @@ TEST_F(ScreenOutputTest, RetraceWaitEndsEvenWhenTheStatusBitNeverChanges) {
     EXPECT_LE(pc.portReadCount(colourStatusPort) - reads, 4) << "a working adapter ends the wait at once";
 }
 
+TEST_F(ScreenOutputTest, TheRetraceWaitReadsTheStatusPortOfTheAdapterInUse) {
+    // A machine has the adapter its video mode names; the other adapter's
+    // status port is not there and reads FFh, which never shows the end of
+    // a retrace: a wait on it would take every read it is allowed.
+    const struct {
+        uint8_t mode;
+        uint16_t port, absentPort;
+    } cases[] = {{3, colourStatusPort, monochromeStatusPort}, {7, monochromeStatusPort, colourStatusPort}};
+    parameterBlock.videoMethod = Snowchecked;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        pc.setVideoMode(c.mode);
+        ASSERT_TRUE(detectVideo());
+        int reads = pc.portReadCount(c.port);
+        int absentReads = pc.portReadCount(c.absentPort);
+        // What a screen match runs at every tick, with interrupts disabled.
+        saveScreenRow(0);
+        writeText(0, "x");
+        EXPECT_LE(pc.portReadCount(c.port) - reads, 8);
+        EXPECT_EQ(pc.portReadCount(c.absentPort) - absentReads, 0);
+    }
+}
+
 TEST_F(ScreenOutputTest, RestoreWritesBackOnlyASavedTopRow) {
     pc.writeScreenText(0, 0, "top row", 0x07);
     restoreScreenRow();  // nothing saved yet
