@@ -7,66 +7,58 @@
 
 namespace {
 
-enum class HotKeyAction : uint8_t { Menu, Cancel, Record, Stop, Complete };
-
-struct HotKey {
-    uint8_t character;
-    uint8_t scanCode;
-    HotKeyAction action;
-};
-
-// Keys as the BIOS enters them. Every key has one action, so the order of
-// the rows does not matter; they are tested before any macro.
-const HotKey hotKeys[] = {
-    {0x00, 0x32, HotKeyAction::Menu},      // Alt+M, with Ctrl held
-    {0x1B, 0x01, HotKeyAction::Cancel},    // Esc
-    {0x00, 0x83, HotKeyAction::Record},    // Alt and = on the main keyboard
-    {0x00, 0x4E, HotKeyAction::Record},    // Alt and plus on the keypad
-    {0x00, 0x82, HotKeyAction::Stop},      // Alt and - on the main keyboard
-    {0x00, 0x4A, HotKeyAction::Stop},      // Alt and minus on the keypad
-    {0x60, 0x29, HotKeyAction::Complete},  // the backquote key
-};
-
 constexpr uint8_t recordLetter = 'r';
 constexpr uint8_t stopLetter = 's';
 constexpr uint8_t completeLetter = 'f';
 
-bool escapeCancels(EngineMode mode) {
-    return mode == EngineMode::PlayingBack || mode == EngineMode::Starting || mode == EngineMode::Delaying ||
-           mode == EngineMode::Completing || mode == EngineMode::MatchingScreen;
+// The modes a hot key works in, one bit each: the mode word's own bit, and
+// one of its own for Idle, whose word is 0. Paused has none.
+constexpr uint8_t idleBit = 0x08;
+constexpr uint8_t recordingBit = static_cast<uint8_t>(EngineMode::Recording);
+constexpr uint8_t cancellableBits =
+    static_cast<uint8_t>(EngineMode::PlayingBack) | static_cast<uint8_t>(EngineMode::Starting) |
+    static_cast<uint8_t>(EngineMode::Delaying) | static_cast<uint8_t>(EngineMode::Completing) |
+    static_cast<uint8_t>(EngineMode::MatchingScreen);
+constexpr uint8_t menuModes = 0;  // every mode, with Ctrl held
+
+uint8_t modeBit(EngineMode mode) {
+    return mode == EngineMode::Idle ? idleBit : platform::lowByte(static_cast<uint16_t>(mode));
 }
 
-void requestCommand(uint8_t letter) {
-    pendingCommand = letter;
-    popupRequest = 1;
-}
+struct HotKey {
+    uint8_t character;
+    uint8_t scanCode;
+    uint8_t modes;
+    uint8_t command;  // the popup's command letter; 0: the menu, or Esc's cancel
+};
+
+// Keys as programs read them. Every key has one action, so the order of
+// the rows does not matter; they are tested before any macro.
+const HotKey hotKeys[] = {
+    {0x00, 0x32, menuModes, 0},                // Alt+M, with Ctrl held
+    {0x1B, 0x01, cancellableBits, 0},          // Esc: playback is cancelled
+    {0x00, 0x83, idleBit, recordLetter},       // Alt and = on the main keyboard
+    {0x00, 0x4E, idleBit, recordLetter},       // Alt and plus on the keypad
+    {0x00, 0x82, recordingBit, stopLetter},    // Alt and - on the main keyboard
+    {0x00, 0x4A, recordingBit, stopLetter},    // Alt and minus on the keypad
+    {0x60, 0x29, idleBit, completeLetter},     // the backquote key
+};
 
 // True when the key worked as a hot key in the present mode.
-bool runHotKey(HotKeyAction action) {
-    switch (action) {
-    case HotKeyAction::Menu:
+bool runHotKey(const HotKey& hotKey) {
+    if (hotKey.modes == menuModes) {
         if (!(currentShift & CtrlBit)) return false;
-        popupRequest = 1;
-        return true;
-    case HotKeyAction::Cancel:
-        if (!escapeCancels(engineMode)) return false;
-        engineMode = EngineMode::Idle;
-        return true;
-    case HotKeyAction::Record:
-        if (engineMode != EngineMode::Idle) return false;
-        requestCommand(recordLetter);
-        return true;
-    case HotKeyAction::Stop:
-        if (engineMode != EngineMode::Recording) return false;
-        requestCommand(stopLetter);
-        return true;
-    case HotKeyAction::Complete:
-        if (engineMode != EngineMode::Idle) return false;
-        engineMode = EngineMode::Completing;
-        requestCommand(completeLetter);
-        return true;
+    } else {
+        if (!(hotKey.modes & modeBit(engineMode))) return false;
+        if (hotKey.command == 0) {
+            engineMode = EngineMode::Idle;
+            return true;
+        }
+        if (hotKey.command == completeLetter) engineMode = EngineMode::Completing;
+        pendingCommand = hotKey.command;
     }
-    return false;
+    popupRequest = 1;
+    return true;
 }
 
 // The pause at playCursor ends with any key when it has no list, else only
@@ -99,7 +91,7 @@ platform::FarPointer previousKeyboardInterrupt = {0, 0};
 
 bool takeEnteredKey(uint8_t character, uint8_t scanCode) {
     for (const HotKey& hotKey : hotKeys)
-        if (hotKey.character == character && hotKey.scanCode == scanCode && runHotKey(hotKey.action)) return true;
+        if (hotKey.character == character && hotKey.scanCode == scanCode && runHotKey(hotKey)) return true;
     switch (engineMode) {
     case EngineMode::Recording:
         // Recorded keys still reach the running program.
@@ -117,33 +109,112 @@ bool takeEnteredKey(uint8_t character, uint8_t scanCode) {
     }
 }
 
+namespace {
+
+constexpr uint16_t keyboardDataPort = 0x60;
+constexpr uint8_t keypadPlusCode = 0x4E;
+constexpr uint8_t keypadMinusCode = 0x4A;
+constexpr uint8_t altKeypadCharacter = 0xF0;
+
+// While a keyboard interrupt is under way: the first buffer slot whose key
+// the engine has not looked at yet. Every key between it and the tail was
+// entered for a byte of this run of nested interrupts.
+uint16_t unexaminedSlot = 0;
+// The byte the keyboard sent for the latest entry: the byte for which the
+// BIOS entered the keys that are not looked at yet.
+uint8_t sentScanCode = 0;
+
+// The buffer's bounds as the BIOS keeps them (start, end): a program may
+// have moved or enlarged the buffer inside segment 0040h.
+uint16_t bufferBounds[2];
+
+uint16_t bufferWord(uint16_t offset) { return platform::readFarWord(biosDataSegment, offset); }
+
+__attribute__((noinline)) uint16_t nextBufferSlot(uint16_t slot) {
+    slot = static_cast<uint16_t>(slot + 2);
+    return slot >= bufferBounds[1] ? bufferBounds[0] : slot;
+}
+
+// Alt with the keypad's plus or minus as programs read it (4E00h, 4A00h):
+// some BIOSes store F0h in the character byte, which their extended read
+// clears; others store 0000h for every keypad key pressed with Alt, and
+// only the byte the keyboard sent tells which key it was. 0000h for any
+// other byte is Ctrl+Break.
+uint16_t asProgramsRead(uint16_t word) {
+    uint8_t scanCode = platform::highByte(word);
+    if (word == 0) scanCode = sentScanCode;
+    else if (platform::lowByte(word) != altKeypadCharacter) return word;
+    if (scanCode == keypadPlusCode || scanCode == keypadMinusCode) return platform::makeWord(scanCode, 0);
+    return word;
+}
+
+// Looks at every key entered since the last look, oldest first, with the
+// shift state in which the BIOS entered it: any later byte would have
+// brought its own entry here first.
+void examineEnteredKeys() {
+    currentShift = biosShiftFlags() & heldShiftBits;
+    platform::copyFromFar(bufferBounds, biosDataSegment, keyboardBufferStartOffset, sizeof bufferBounds);
+    uint16_t headAndTail[2];
+    platform::copyFromFar(headAndTail, biosDataSegment, keyboardHeadOffset, sizeof headAndTail);
+    uint16_t head = headAndTail[0];
+    uint16_t tail = headAndTail[1];
+    uint16_t slot = unexaminedSlot;
+    // A handler installed before ours may have read keys out of the buffer
+    // right after the BIOS stored them: those are gone, not ours to look at
+    // or to take back. The head then lies past the first unexamined slot.
+    for (uint16_t passed = slot; passed != tail;) {
+        passed = nextBufferSlot(passed);
+        if (passed == head) slot = head;
+    }
+    // The popup's own keys and keys while a print screen runs are left
+    // alone. A print that ended, well or failed, holds nothing back.
+    if (!popupActive && !printScreenUnderWay()) {
+        while (slot != tail) {
+            uint16_t key = asProgramsRead(bufferWord(slot));
+            if (!takeEnteredKey(platform::lowByte(key), platform::highByte(key))) {
+                slot = nextBufferSlot(slot);
+                continue;
+            }
+            // Taking the key out: the keys entered after it move up one slot.
+            uint16_t to = slot;
+            for (uint16_t from = nextBufferSlot(to); from != tail; from = nextBufferSlot(from)) {
+                platform::writeFarWord(biosDataSegment, to, bufferWord(from));
+                to = from;
+            }
+            tail = to;
+            platform::writeFarWord(biosDataSegment, keyboardTailOffset, tail);
+        }
+    }
+    unexaminedSlot = tail;
+}
+
+}  // namespace
+
 void handleKeyboardInterrupt(platform::Registers& registers) {
     platform::disableInterrupts();
-    ++keyboardNesting;
     // Raised before the chain: the BIOS enables interrupts inside its own
     // handler, and a tick there must not open the popup with the keyboard's
     // interrupt still in service.
     ++busyCount;
-    uint16_t tailBefore = platform::readFarWord(biosDataSegment, keyboardTailOffset);
+    // A nested entry comes from inside a previous handler that let
+    // interrupts in after the BIOS stored the outer byte's key: that key is
+    // looked at now, before this byte can change the shift state.
+    if (++keyboardNesting == 1) unexaminedSlot = bufferWord(keyboardTailOffset);
+    else examineEnteredKeys();
+    sentScanCode = platform::readPort(keyboardDataPort);
 
     platform::Registers chained = registers;
+    // The previous handler's IRET gives back the flags pushed for it: with
+    // interrupts off, a keyboard interrupt pending at its end waits for our
+    // own IRET instead of coming in here.
+    chained.flags = static_cast<uint16_t>(chained.flags & ~platform::interruptFlag);
     platform::callVector(previousKeyboardInterrupt, chained);
-
     platform::disableInterrupts();
-    uint16_t tailAfter = platform::readFarWord(biosDataSegment, keyboardTailOffset);
-    // The slot the BIOS filled, if it entered a key at all.
-    uint8_t character = platform::readFarByte(biosDataSegment, tailBefore);
-    uint8_t scanCode = platform::readFarByte(biosDataSegment, static_cast<uint16_t>(tailBefore + 1));
-    currentShift = biosShiftFlags() & heldShiftBits;
 
-    // Nested entries, the popup's own keys, releases, shift keys, keys the
-    // BIOS dropped from a full buffer and keys while a print screen runs
-    // are left alone. A print that ended, well or failed, holds nothing back.
-    bool ownKey = keyboardNesting == 1 && !popupActive && tailAfter != tailBefore && !printScreenUnderWay();
-    if (ownKey && takeEnteredKey(character, scanCode))
-        platform::writeFarWord(biosDataSegment, keyboardTailOffset, tailBefore);
+    // Releases, shift keys alone and keys the BIOS dropped from a full
+    // buffer leave nothing to look at.
+    examineEnteredKeys();
 
-    platform::disableInterrupts();
     --keyboardNesting;
     --busyCount;
 }

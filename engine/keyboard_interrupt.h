@@ -7,8 +7,7 @@
 #include "platform/machine.h"
 
 // Private stacks the entry stub switches between, one per nesting level.
-// An entry deeper than that stays on the stack it arrived on; like every
-// nested entry it only chains.
+// An entry deeper than that stays on the stack it arrived on.
 constexpr uint16_t keyboardStackLevels = 4;
 constexpr uint16_t keyboardStackBytes = 128;
 
@@ -16,7 +15,8 @@ extern platform::FarPointer previousKeyboardInterrupt;
 
 void handleKeyboardInterrupt(platform::Registers& registers);
 
-// The decision for one key the BIOS has just entered, at nesting level 1
-// outside the popup: true when the engine used it and it must leave the
-// buffer again.
+// The decision for one key the BIOS has entered, outside the popup: true
+// when the engine used it and it must leave the buffer again. Every key
+// is decided once, whichever nesting level of the keyboard interrupt
+// finds it.
 bool takeEnteredKey(uint8_t character, uint8_t scanCode);

@@ -1,5 +1,7 @@
 // The keyboard interrupt: hot keys by mode and their precedence over
-// macros, keys in a paused engine, nested entries and keys the BIOS dropped.
+// macros, keys in a paused engine, keys the BIOS dropped, keys entered
+// while other keyboard handlers take their time or eat keys, and the keypad
+// words of other BIOSes.
 #include <gtest/gtest.h>
 
 #include "engine/macro_store.h"
@@ -106,12 +108,11 @@ TEST_F(KeyboardInterruptTest, ABackquoteTypedWithAltAndTheKeypadReachesTheProgra
     EXPECT_EQ(popupRequest, 0);
 }
 
-TEST_F(KeyboardInterruptTest, NestedEntriesAndKeysDuringAPrintScreenOrThePopupOnlyChain) {
+TEST_F(KeyboardInterruptTest, KeysDuringAPrintScreenOrThePopupOnlyChain) {
     const struct {
         const char* name;
         void (*prepare)(host::SimulatedPc&);
     } cases[] = {
-        {"nested entry", [](host::SimulatedPc&) { keyboardNesting = 1; }},
         {"popup active", [](host::SimulatedPc&) { popupActive = 1; }},
         {"print screen under way", [](host::SimulatedPc& pc) { pc.writeByte(0x50, 0, 1); }},
     };
@@ -121,14 +122,174 @@ TEST_F(KeyboardInterruptTest, NestedEntriesAndKeysDuringAPrintScreenOrThePopupOn
         SetUp();
         install({{shiftF1, 0, keyWords("f")}});
         c.prepare(pc);
-        uint16_t nesting = keyboardNesting;
         pc.pressKey(Key::LeftShift);
         pc.tapKey(Key::F1);
         pc.run();
         EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{shiftF1}) << "the macro key stays for the program";
         EXPECT_EQ(currentShift, LeftShiftBit) << "the shift state is followed on every entry";
         EXPECT_EQ(engineMode, EngineMode::Idle);
-        EXPECT_EQ(keyboardNesting, nesting);
+        EXPECT_EQ(keyboardNesting, 0);
+    }
+}
+
+// A keyboard driver that enables interrupts and takes a few ticks before it
+// chains on: the keys typed meanwhile come in nested, inside the handlers
+// of the chain, wherever the flags an IRET hands back let them in. Each key
+// is still looked at once, with the shift keys held when it was typed.
+TEST_F(KeyboardInterruptTest, EveryKeyIsExaminedOnceBesideAKeyboardHandlerThatTakesItsTime) {
+    enum class Typing { MenuChord, MacroKeyBehindAnother, Recorded };
+    const struct {
+        const char* name;
+        Typing typing;
+    } typings[] = {
+        {"Ctrl+Alt+M as a quick chord opens the menu", Typing::MenuChord},
+        {"a macro key right behind another key plays", Typing::MacroKeyBehindAnother},
+        {"keys typed quickly are recorded once each, in order", Typing::Recorded},
+    };
+    for (bool slowBeforeEngine : {true, false}) {
+        for (const auto& t : typings) {
+            SCOPED_TRACE(std::string(t.name) + (slowBeforeEngine ? ", slow handler before the engine"
+                                                                 : ", slow handler after the engine"));
+            SetUp();
+            if (slowBeforeEngine) pc.hookSlowKeyboardHandler(3);
+            install({{f1Key, 0, keyWords("go")}});
+            if (!slowBeforeEngine) pc.hookSlowKeyboardHandler(3);
+            if (t.typing == Typing::Recorded) {
+                openMacro(0, 0x3F, 0);
+                engineMode = EngineMode::Recording;
+            }
+            switch (t.typing) {
+            case Typing::MenuChord: pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt}); break;
+            case Typing::MacroKeyBehindAnother:
+                pc.type("a");
+                pc.tapKey(Key::F1);
+                break;
+            case Typing::Recorded: pc.type("abc"); break;
+            }
+            pc.run();
+            switch (t.typing) {
+            case Typing::MenuChord:
+                EXPECT_EQ(popupRequest, 1);
+                EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{});
+                break;
+            case Typing::MacroKeyBehindAnother:
+                EXPECT_EQ(pc.bufferedKeys(), keyWords("a"));
+                EXPECT_EQ(readKeys(2), keyWords("go"));
+                break;
+            case Typing::Recorded:
+                EXPECT_EQ(pc.bufferedKeys(), keyWords("abc"));
+                ASSERT_EQ(recordCount, 3);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(pc.readWord(storeSegment, static_cast<uint16_t>(recordCursor - 6 + 2 * i)),
+                              keyWord("abc"[i]));
+                break;
+            }
+            EXPECT_EQ(keyboardNesting, 0);
+            EXPECT_EQ(busyCount, 0);
+        }
+    }
+}
+
+// A program before the engine that reads a key out of the buffer right
+// after the BIOS stored it: the key is gone, and the engine must not put
+// the tail back behind the head (the buffer would read as full of stale
+// words).
+TEST_F(KeyboardInterruptTest, AKeyAnOlderHandlerAteIsLeftToIt) {
+    const uint16_t f2Key = 0x3C00;
+    const struct {
+        const char* name;
+        std::string typedBefore;  // waiting in the buffer, unread
+        Press press;
+        uint16_t eaten;
+        EngineMode modeAfter;
+        std::vector<uint16_t> left;
+    } cases[] = {
+        {"a macro key eaten", "", {Key::F1, {}}, f1Key, EngineMode::Idle, {}},
+        {"the menu key eaten", "", {Key::M, {Key::LeftCtrl, Key::LeftAlt}}, altM, EngineMode::Idle, {}},
+        {"another key eaten, the macro key plays", "", {Key::F1, {}}, f2Key, EngineMode::Starting, {}},
+        {"older keys waiting: the eater takes none, the macro key plays", "ab", {Key::F1, {}}, f1Key,
+         EngineMode::Starting, keyWords("ab")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pc.hookKeyEater(c.eaten);
+        install({{f1Key, 0, keyWords("go")}});
+        pc.type(c.typedBefore);
+        pc.tapKey(c.press.key, c.press.held);
+        pc.run();
+        EXPECT_EQ(pc.bufferedKeys(), c.left);
+        EXPECT_EQ(engineMode, c.modeAfter);
+        EXPECT_EQ(popupRequest, 0);
+        EXPECT_EQ(pc.eatenKeyCount(), c.modeAfter == EngineMode::Idle ? 1 : 0);
+    }
+}
+
+// Alt with the keypad's plus and minus as three kinds of BIOS store them:
+// as programs read them, with F0h in the character byte, or as 0000h. The
+// engine knows them all as the words programs read.
+TEST_F(KeyboardInterruptTest, AltWithTheKeypadPlusAndMinusWorksWhateverTheBiosStores) {
+    using host::AltKeypadWords;
+    const struct {
+        const char* name;
+        AltKeypadWords words;
+        uint16_t stored;  // what such a BIOS stores for Alt and keypad plus
+    } bioses[] = {
+        {"words as read", AltKeypadWords::AsRead, altKeypadPlus},
+        {"F0h in the character", AltKeypadWords::CharacterF0, 0x4EF0},
+        {"0000h for Alt keypad keys", AltKeypadWords::Zero, 0x0000},
+    };
+    const struct {
+        const char* name;
+        EngineMode mode;
+        Key key;
+        EngineMode modeAfter;
+        uint8_t command;      // the hot key's, with the popup requested
+        uint16_t recorded;    // the word recorded, 0 for none
+    } cases[] = {
+        {"Alt+keypad plus idle: record command", EngineMode::Idle, Key::KeypadPlus, EngineMode::Idle, 'r', 0},
+        {"Alt+keypad minus recording: stop command", EngineMode::Recording, Key::KeypadMinus, EngineMode::Recording,
+         's', 0},
+        {"Alt+keypad plus recorded as programs read it", EngineMode::Recording, Key::KeypadPlus,
+         EngineMode::Recording, 0, altKeypadPlus},
+        {"the macro on Alt+keypad minus starts", EngineMode::Idle, Key::KeypadMinus, EngineMode::Starting, 0, 0},
+    };
+    for (const auto& bios : bioses) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(bios.name) + ": " + c.name);
+            SetUp();
+            pc.setAltKeypadWords(bios.words);
+            install({{altKeypadMinus, 0, keyWords("m")}});
+            if (c.mode == EngineMode::Recording) openMacro(0, 0x3F, 0);
+            engineMode = c.mode;
+            pc.tapKey(c.key, {Key::LeftAlt});
+            pc.run();
+            EXPECT_EQ(engineMode, c.modeAfter);
+            EXPECT_EQ(popupRequest, c.command != 0 ? 1 : 0);
+            EXPECT_EQ(pendingCommand, c.command);
+            EXPECT_EQ(recordCount, c.recorded != 0 ? 1 : 0);
+            if (c.recorded != 0) {
+                EXPECT_EQ(pc.readWord(storeSegment, static_cast<uint16_t>(recordCursor - 2)), c.recorded);
+                EXPECT_EQ(pc.bufferedKeys().size(), 1u) << "a recorded key still reaches the program";
+            } else {
+                EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{}) << "the engine's keys leave the buffer";
+            }
+        }
+        // What the BIOS stores for Alt+keypad plus, and that Ctrl+Break's
+        // 0000h stays what it is.
+        SetUp();
+        pc.setAltKeypadWords(bios.words);
+        install({});
+        engineMode = EngineMode::PlayingBack;
+        pc.tapKey(Key::KeypadPlus, {Key::LeftAlt});
+        pc.tapKey(Key::Break, {Key::LeftCtrl});
+        pc.run();
+        EXPECT_EQ(pc.bufferedKeys(), (std::vector<uint16_t>{0x0000})) << bios.name << ": Ctrl+Break empties the buffer";
+        SetUp();
+        pc.setAltKeypadWords(bios.words);
+        pc.tapKey(Key::KeypadPlus, {Key::LeftAlt});
+        pc.run();
+        EXPECT_EQ(pc.bufferedKeys(), std::vector<uint16_t>{bios.stored}) << bios.name;
     }
 }
 

@@ -25,6 +25,9 @@ constexpr uint8_t scrollLockCode = 0x46;  // with E0h: Ctrl+Pause, the Break key
 constexpr uint8_t printScreenCode = 0x37;  // with E0h
 constexpr uint8_t sysReqCode = 0x54;
 constexpr uint8_t insertCode = 0x52;
+constexpr uint8_t keypadStarCode = 0x37;  // without E0h
+constexpr uint8_t keypadMinusCode = 0x4A;
+constexpr uint8_t keypadPlusCode = 0x4E;
 constexpr uint16_t ctrlPrintScreenWord = 0x7200;
 constexpr uint16_t breakWord = 0x0000;
 
@@ -199,7 +202,13 @@ void SimulatedPc::processScanCode(uint8_t code) {
     }
 
     const KeyWordRow* row = findKeyWordRow(make, gray);
-    const uint16_t word = row == nullptr ? noKeyWord : keyWordFor(*row, flags);
+    uint16_t word = row == nullptr ? noKeyWord : keyWordFor(*row, flags);
+    const bool keypadWithAltWord = !gray && (make == keypadStarCode || make == keypadMinusCode || make == keypadPlusCode);
+    if (keypadWithAltWord && (flags & bda::alt) && word != noKeyWord) {
+        // What other BIOSes store for Alt with the keypad's plus, minus and star.
+        if (altKeypadWords_ == AltKeypadWords::CharacterF0) word = static_cast<uint16_t>(word | 0x00F0);
+        if (altKeypadWords_ == AltKeypadWords::Zero) word = 0x0000;
+    }
     if (word == noKeyWord) {
         finish();
         return;

@@ -88,6 +88,9 @@ void SimulatedPc::reset() {
     ticksInsideKeyboardBios_ = false;
     noTickInsideKey_ = true;
     tickAfterWriteSet_ = false;
+    altKeypadWords_ = AltKeypadWords::AsRead;
+    keyboardPending_ = false;
+    eatenKeyCount_ = 0;
     printScreenCount_ = 0;
     diskCallCount_ = 0;
     breakCount_ = 0;
@@ -235,6 +238,13 @@ void SimulatedPc::callVector(FarPointer address, Registers& registers) {
     interruptFlag_ = false;
     dispatch(address, registers);
     interruptFlag_ = (registers.flags & platform::interruptFlag) != 0;
+    // The processor takes a pending interrupt right after the IRET that
+    // enables it, before the caller's next instruction.
+    takePendingKeyboardInterrupt();
+}
+
+void SimulatedPc::takePendingKeyboardInterrupt() {
+    if (keyboardPending_ && irqDeliverable(keyboardIrq)) step();
 }
 
 void SimulatedPc::jumpToVector(FarPointer address, Registers& registers) {
@@ -400,6 +410,9 @@ bool SimulatedPc::step() {
     requireDeliverable(event.kind == EventKind::Tick ? timerIrq : keyboardIrq);
     script_.pop_front();
     idleTicksUsed_ = 0;
+    // Keys with no time between them wait together.
+    keyboardPending_ = keyboardPending_ && event.kind == EventKind::ScanCode && !script_.empty() &&
+                       script_.front().kind == EventKind::ScanCode;
     deliver(event);
     return true;
 }
@@ -436,9 +449,13 @@ void SimulatedPc::passTicks(int ticks) {
     // a keyboard interrupt that the script delivers meanwhile.
     const uint64_t until = ticksDelivered_ + static_cast<uint64_t>(ticks > 0 ? ticks : 0);
     while (ticksDelivered_ < until) {
-        if (!script_.empty()) {
+        const bool keyNext = !script_.empty() && script_.front().kind == EventKind::ScanCode;
+        if (!script_.empty() && !(keyNext && !irqDeliverable(keyboardIrq))) {
             step();
         } else {
+            // A key that the keyboard's own interrupt still in service holds
+            // back waits in the controller while the clock goes on.
+            if (keyNext) keyboardPending_ = true;
             deliver({EventKind::Tick, 0});
         }
     }

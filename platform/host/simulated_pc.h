@@ -43,6 +43,14 @@ struct MachineFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What a BIOS stores in its buffer for Alt with a key of the numeric
+// keypad that has an Alt word (plus, minus, star).
+enum class AltKeypadWords : uint8_t {
+    AsRead,          // the word the extended read gives: 4E00h for Alt and plus
+    CharacterF0,     // F0h in the character byte, which the extended read clears: 4EF0h
+    Zero,            // 0000h for every such key, as for its Alt-and-digits entry
+};
+
 enum class RetraceSignal : uint8_t {
     Toggling,   // bit 3 of port 3DAh changes on every read
     StuckLow,   // never set: a machine without a colour adapter
@@ -128,6 +136,21 @@ public:
     // with the failure status FFh at 0050:0000 instead of 0 (default off).
     void setPrinterFailing(bool failing) { printerFailing_ = failing; }
     void setRetraceSignal(RetraceSignal signal) { retraceSignal_ = signal; }
+    void setAltKeypadWords(AltKeypadWords words) { altKeypadWords_ = words; }
+
+    // ---- Stand-ins for other people's resident programs on INT 09h, hooked
+    // in front of whatever the vector holds now: before the engine when
+    // called before it installs, after it when called later.
+    // A keyboard driver that enables interrupts and takes ticks timer ticks
+    // before it chains on (a layout driver, a slow AT BIOS, a busy TSR).
+    // Keys typed meanwhile wait in the controller and come in as soon as
+    // the processor takes interrupts again after the BIOS's acknowledgement.
+    void hookSlowKeyboardHandler(int ticks);
+    // A hot-key program or screen saver that reads the key word eaten out
+    // of the buffer right after the BIOS stored it (through the buffer's
+    // head, as INT 16h does); eatenKeyCount() counts them.
+    void hookKeyEater(uint16_t eaten);
+    int eatenKeyCount() const { return eatenKeyCount_; }
     // Sets the video mode through INT 10h function 00h.
     void setVideoMode(uint8_t mode);
 
@@ -260,6 +283,7 @@ private:
     void sendEndOfInterrupt(uint8_t command);
     void sendSlaveEndOfInterrupt(uint8_t command);
     void letScriptedTickIn();
+    void takePendingKeyboardInterrupt();
     void pushScanCodes(Key key, bool release);
     void pushEvent(EventKind kind, uint8_t code);
 
@@ -329,6 +353,11 @@ private:
     bool noTickInsideKey_ = true;
     uint32_t tickAfterWrite_ = 0;
     bool tickAfterWriteSet_ = false;
+    AltKeypadWords altKeypadWords_ = AltKeypadWords::AsRead;
+    // A scripted key that came while the keyboard could not interrupt: it
+    // comes in at the first moment the processor and the controller allow.
+    bool keyboardPending_ = false;
+    int eatenKeyCount_ = 0;
 
     int printScreenCount_ = 0;
     int diskCallCount_ = 0;

@@ -3,6 +3,8 @@
 // interrupt controller, slow BIOS calls, the program's data segment, reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/host/simulated_pc.h"
 #include "platform/host/tests/engine_handler_stubs.h"
 #include "platform/interrupt_entries.h"
@@ -134,6 +136,37 @@ TEST_F(MachineTest, AHookedKeyboardInterruptChainsAndCanTakeTheKeyBack) {
     EXPECT_EQ(keysEntered, (std::vector<uint16_t>{0x1E61, 0x2D00, 0x48E0}));
     EXPECT_EQ(pc.bufferedKeys(), (std::vector<uint16_t>{0x1E61, 0x48E0}));
     EXPECT_EQ(pc.interruptCount(0x09), 10);
+}
+
+// Keys typed while a keyboard handler takes its time wait in the controller
+// and come in at the first IRET that enables interrupts once the BIOS has
+// acknowledged the keyboard: inside a handler that chained with the flag
+// set in the flags it pushed, after its own IRET when it pushed it clear.
+TEST_F(MachineTest, AKeyTypedDuringASlowHandlerComesInAtTheFirstIretThatEnablesInterrupts) {
+    for (bool pushedEnabled : {true, false}) {
+        SCOPED_TRACE(pushedEnabled ? "chained with interrupts enabled" : "chained with interrupts disabled");
+        pc.reset();
+        stubs::clearHandlers();
+        const platform::FarPointer previous = platform::getVector(0x09);
+        int depth = 0;
+        int deepest = 0;
+        stubs::keyboardInterrupt = [&](platform::Registers& registers) {
+            deepest = std::max(deepest, ++depth);
+            platform::Registers chained = registers;
+            if (!pushedEnabled) chained.flags = static_cast<uint16_t>(chained.flags & ~platform::interruptFlag);
+            platform::callVector(previous, chained);
+            EXPECT_FALSE(pc.interruptsEnabled()) << "the seam comes back with interrupts disabled";
+            --depth;
+        };
+        platform::setVector(0x09, platform::hookEntry(HookedInterrupt::Keyboard));
+        pc.hookSlowKeyboardHandler(2);
+        pc.type("ab");
+        pc.run();
+        EXPECT_EQ(deepest, pushedEnabled ? 4 : 1) << "each byte came in inside the one before";
+        EXPECT_EQ(pc.bufferedKeys(), (std::vector<uint16_t>{0x1E61, 0x3062}));
+        EXPECT_EQ(pc.tickCount(), 8u) << "two ticks inside the slow handler for each of the four bytes";
+        EXPECT_EQ(pc.interruptsInService(), 0);
+    }
 }
 
 TEST_F(MachineTest, AHookedKeyboardServiceAnswersAndPassesOn) {
