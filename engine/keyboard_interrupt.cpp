@@ -26,8 +26,7 @@ uint8_t modeBit(EngineMode mode) {
 }
 
 struct HotKey {
-    uint8_t character;
-    uint8_t scanCode;
+    uint16_t key;  // BIOS key word
     uint8_t modes;
     uint8_t command;  // the popup's command letter; 0: the menu, or Esc's cancel
 };
@@ -35,13 +34,13 @@ struct HotKey {
 // Keys as programs read them. Every key has one action, so the order of
 // the rows does not matter; they are tested before any macro.
 const HotKey hotKeys[] = {
-    {0x00, 0x32, menuModes, 0},                // Alt+M, with Ctrl held
-    {0x1B, 0x01, cancellableBits, 0},          // Esc: playback is cancelled
-    {0x00, 0x83, idleBit, recordLetter},       // Alt and = on the main keyboard
-    {0x00, 0x4E, idleBit, recordLetter},       // Alt and plus on the keypad
-    {0x00, 0x82, recordingBit, stopLetter},    // Alt and - on the main keyboard
-    {0x00, 0x4A, recordingBit, stopLetter},    // Alt and minus on the keypad
-    {0x60, 0x29, idleBit, completeLetter},     // the backquote key
+    {0x3200, menuModes, 0},                  // Alt+M, with Ctrl held
+    {0x011B, cancellableBits, 0},            // Esc: playback is cancelled
+    {0x8300, idleBit, recordLetter},         // Alt and = on the main keyboard
+    {0x4E00, idleBit, recordLetter},         // Alt and plus on the keypad
+    {0x8200, recordingBit, stopLetter},      // Alt and - on the main keyboard
+    {0x4A00, recordingBit, stopLetter},      // Alt and minus on the keypad
+    {0x2960, idleBit, completeLetter},       // the backquote key
 };
 
 // True when the key worked as a hot key in the present mode.
@@ -91,7 +90,7 @@ platform::FarPointer previousKeyboardInterrupt = {0, 0};
 
 bool takeEnteredKey(uint8_t character, uint8_t scanCode) {
     for (const HotKey& hotKey : hotKeys)
-        if (hotKey.character == character && hotKey.scanCode == scanCode && runHotKey(hotKey)) return true;
+        if (hotKey.key == platform::makeWord(scanCode, character) && runHotKey(hotKey)) return true;
     switch (engineMode) {
     case EngineMode::Recording:
         // Recorded keys still reach the running program.
@@ -112,6 +111,8 @@ bool takeEnteredKey(uint8_t character, uint8_t scanCode) {
 namespace {
 
 constexpr uint16_t keyboardDataPort = 0x60;
+constexpr uint16_t keyboardStatusPort = 0x64;
+constexpr uint8_t keyboardDataWaiting = 0x01;
 constexpr uint8_t keypadPlusCode = 0x4E;
 constexpr uint8_t keypadMinusCode = 0x4A;
 constexpr uint8_t altKeypadCharacter = 0xF0;
@@ -120,8 +121,9 @@ constexpr uint8_t altKeypadCharacter = 0xF0;
 // the engine has not looked at yet. Every key between it and the tail was
 // entered for a byte of this run of nested interrupts.
 uint16_t unexaminedSlot = 0;
-// The byte the keyboard sent for the latest entry: the byte for which the
-// BIOS entered the keys that are not looked at yet.
+// The byte the keyboard sent for the latest entry whose BIOS call is done:
+// the byte for which the BIOS entered the keys not looked at yet; 0 while
+// it is not known.
 uint8_t sentScanCode = 0;
 
 // The buffer's bounds as the BIOS keeps them (start, end): a program may
@@ -141,10 +143,10 @@ __attribute__((noinline)) uint16_t nextBufferSlot(uint16_t slot) {
 // only the byte the keyboard sent tells which key it was. 0000h for any
 // other byte is Ctrl+Break.
 uint16_t asProgramsRead(uint16_t word) {
-    uint8_t scanCode = platform::highByte(word);
-    if (word == 0) scanCode = sentScanCode;
-    else if (platform::lowByte(word) != altKeypadCharacter) return word;
-    if (scanCode == keypadPlusCode || scanCode == keypadMinusCode) return platform::makeWord(scanCode, 0);
+    uint8_t scanCode = word == 0 ? sentScanCode : platform::highByte(word);
+    bool altKeypadWord = word == 0 || platform::lowByte(word) == altKeypadCharacter;
+    if (altKeypadWord && (scanCode == keypadPlusCode || scanCode == keypadMinusCode))
+        return platform::makeWord(scanCode, 0);
     return word;
 }
 
@@ -201,7 +203,7 @@ void handleKeyboardInterrupt(platform::Registers& registers) {
     // looked at now, before this byte can change the shift state.
     if (++keyboardNesting == 1) unexaminedSlot = bufferWord(keyboardTailOffset);
     else examineEnteredKeys();
-    sentScanCode = platform::readPort(keyboardDataPort);
+    sentScanCode = 0;
 
     platform::Registers chained = registers;
     // The previous handler's IRET gives back the flags pushed for it: with
@@ -210,6 +212,12 @@ void handleKeyboardInterrupt(platform::Registers& registers) {
     chained.flags = static_cast<uint16_t>(chained.flags & ~platform::interruptFlag);
     platform::callVector(previousKeyboardInterrupt, chained);
     platform::disableInterrupts();
+    // The byte the BIOS has read: the controller keeps it at port 60h until
+    // the next one arrives. Read any earlier, while it waits for the BIOS
+    // (status bit 0), it would be taken from the BIOS: some controllers let
+    // the next byte in at once.
+    if (!(platform::readPort(keyboardStatusPort) & keyboardDataWaiting))
+        sentScanCode = platform::readPort(keyboardDataPort);
 
     // Releases, shift keys alone and keys the BIOS dropped from a full
     // buffer leave nothing to look at.

@@ -190,6 +190,23 @@ TEST_F(KeyboardInterruptTest, EveryKeyIsExaminedOnceBesideAKeyboardHandlerThatTa
     }
 }
 
+// On a controller that lets the next byte in as soon as port 60h is read
+// (QEMU's), a byte the engine read before the BIOS would be lost to it:
+// the shift of a chord, a letter typed quickly.
+TEST_F(KeyboardInterruptTest, TheBiosGetsEveryByteFromAControllerThatRefillsOnRead) {
+    pc.setControllerRefillsOnRead(true);
+    install({{f1Key, 0, keyWords("go")}});
+    pc.type("Ab");
+    pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+    pc.tapKey(Key::KeypadPlus, {Key::LeftAlt});
+    pc.tapKey(Key::F1);
+    pc.run();
+    EXPECT_EQ(pc.bufferedKeys(), keyWords("Ab"));
+    EXPECT_EQ(popupRequest, 1);
+    EXPECT_EQ(pendingCommand, 'r');
+    EXPECT_EQ(engineMode, EngineMode::Starting);
+}
+
 // A program before the engine that reads a key out of the buffer right
 // after the BIOS stored it: the key is gone, and the engine must not put
 // the tail back behind the head (the buffer would read as full of stale

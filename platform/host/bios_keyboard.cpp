@@ -35,6 +35,7 @@ constexpr uint16_t breakWord = 0x0000;
 
 void SimulatedPc::keyboardInterrupt(Registers&) {
     noTickInsideKey_ = false;
+    keyboardDataFull_ = false;  // the BIOS's own read of port 60h
     processScanCode(keyboardData_);
     noTickInsideKey_ = true;
 }

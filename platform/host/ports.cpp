@@ -33,6 +33,7 @@ constexpr uint8_t retraceBits = 0x09;     // vertical retrace and display disabl
 constexpr uint8_t keyboardIdle = 0x1C;    // nothing to read, ready for commands
 constexpr uint8_t monochromeTextMode = 7;
 constexpr uint8_t noAdapter = 0xFF;       // an open bus
+constexpr uint8_t outputBufferFull = 0x01;  // a byte waits at port 60h
 
 }  // namespace
 
@@ -48,13 +49,22 @@ uint8_t SimulatedPc::readPort(uint16_t port) {
     case slaveMaskPort:
         return slaveMask_;
     case keyboardDataPort:
+        if (keyboardDataFull_ && controllerRefillsOnRead_ && !script_.empty() &&
+            script_.front().kind == EventKind::ScanCode) {
+            // The byte read is gone; the next one takes its place at once.
+            const uint8_t read = keyboardData_;
+            keyboardData_ = script_.front().scanCode;
+            script_.pop_front();
+            return read;
+        }
+        keyboardDataFull_ = false;
         return keyboardData_;
     case systemControlPort:
         // Bit 4 follows the memory refresh, so delay loops see it move.
         systemControl_ = static_cast<uint8_t>(systemControl_ ^ refreshToggle);
         return systemControl_;
     case keyboardStatusPort:
-        return keyboardIdle;
+        return static_cast<uint8_t>(keyboardIdle | (keyboardDataFull_ ? outputBufferFull : 0));
     case colourStatusPort:
     case monoStatusPort:
         // One adapter, the one the video mode says: the other's status

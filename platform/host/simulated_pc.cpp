@@ -71,6 +71,8 @@ void SimulatedPc::reset() {
     masterReadsInService_ = false;
     slaveReadsInService_ = false;
     keyboardData_ = 0;
+    keyboardDataFull_ = false;
+    controllerRefillsOnRead_ = false;
     systemControl_ = 0;
     retraceBit_ = false;
     retraceSignal_ = RetraceSignal::Toggling;
@@ -399,6 +401,7 @@ void SimulatedPc::deliver(const Event& event) {
         raiseIrq(timerIrq, 0x08);
     } else {
         keyboardData_ = event.scanCode;
+        keyboardDataFull_ = true;
         raiseIrq(keyboardIrq, 0x09);
     }
 }

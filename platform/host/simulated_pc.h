@@ -137,6 +137,13 @@ public:
     void setPrinterFailing(bool failing) { printerFailing_ = failing; }
     void setRetraceSignal(RetraceSignal signal) { retraceSignal_ = signal; }
     void setAltKeypadWords(AltKeypadWords words) { altKeypadWords_ = words; }
+    // A keyboard controller that, like QEMU's, takes the next byte in the
+    // moment a program reads port 60h while a byte waits there (status bit
+    // 0 of port 64h set): a handler that reads the byte before the BIOS
+    // does then takes it from the BIOS, which reads the next one instead
+    // (default off: the byte stays readable until the next one arrives, as
+    // a real controller's does for a millisecond).
+    void setControllerRefillsOnRead(bool refills) { controllerRefillsOnRead_ = refills; }
 
     // ---- Stand-ins for other people's resident programs on INT 09h, hooked
     // in front of whatever the vector holds now: before the engine when
@@ -331,6 +338,8 @@ private:
     bool masterReadsInService_ = false;
     bool slaveReadsInService_ = false;
     uint8_t keyboardData_ = 0;   // port 60h
+    bool keyboardDataFull_ = false;  // a byte not yet read (port 64h bit 0)
+    bool controllerRefillsOnRead_ = false;
     uint8_t systemControl_ = 0;  // port 61h
     bool retraceBit_ = false;
     RetraceSignal retraceSignal_ = RetraceSignal::Toggling;
