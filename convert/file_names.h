@@ -11,10 +11,21 @@ struct ConverterNames {
 };
 
 // input gets inputExtension when it holds no "." anywhere. output is
-// givenOutput, or else the input as typed cut at its last "."; either gets
-// outputExtension when it holds no ".". False when a name does not fit.
+// givenOutput, or else the input as typed without the extension of its
+// last part (after the last "\\", "/" or ":"); either gets outputExtension
+// when that part has none, so ..\FIRST.TXT gives ..\FIRST.KVN. With
+// followCase (Linux) an added extension is in upper case when the last
+// part has capitals and no small letters ("PROMPT" gets ".TXT"). False when
+// a name does not fit.
 bool deriveConverterNames(const char* givenInput, const char* givenOutput, const char* inputExtension,
-                          const char* outputExtension, ConverterNames& names);
+                          const char* outputExtension, ConverterNames& names, bool followCase = false);
+
+// When no file has the name input, the names a user may have meant by it,
+// the first that exists: input with extension, when its last part has no
+// extension (..\FIRST for ..\FIRST.TXT); and with followCase, the
+// extension in the other letter case (PROMPT.txt for PROMPT.TXT). input is
+// left as it was when none exists.
+void findInputFile(char* input, const char* extension, bool followCase);
 
 // A file beside target that a new output is written to first; it takes
 // target's place only when the output is complete.

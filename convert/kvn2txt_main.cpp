@@ -6,6 +6,7 @@
 #include "convert/file_names.h"
 #include "convert/listing_writer.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 
 int programMain(int argc, char** argv) {
     if (showHelpIfAsked(argc, argv, kvn2txtHelp)) return 0;
@@ -29,9 +30,11 @@ int programMain(int argc, char** argv) {
         return 1;
     }
     static ConverterNames fileNames;
-    if (!deriveConverterNames(names[0], names[1], ".kvn", ".txt", fileNames)) {
+    bool followCase = platform::namesKeepLetterCase();
+    if (!deriveConverterNames(names[0], names[1], ".kvn", ".txt", fileNames, followCase)) {
         printMessage("File name [%s] is too long.\n", names[nameCount > 1 && textLength(names[1]) > textLength(names[0]) ? 1 : 0]);
         return 1;
     }
+    findInputFile(fileNames.input, ".kvn", followCase);
     return listMacroFile(fileNames.input, fileNames.output, settings);
 }

@@ -7,6 +7,7 @@
 #include "convert/file_names.h"
 #include "convert/listing_compiler.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -38,10 +39,12 @@ int programMain(int argc, char** argv) {
     }
     static ConverterNames fileNames;
     const char* givenOutput = names[1];
-    if (!deriveConverterNames(names[0], givenOutput, ".txt", ".kvn", fileNames)) {
+    bool followCase = platform::namesKeepLetterCase();
+    if (!deriveConverterNames(names[0], givenOutput, ".txt", ".kvn", fileNames, followCase)) {
         printMessage("File name [%s] is too long.\n",
                      givenOutput != nullptr && textLength(givenOutput) > textLength(names[0]) ? givenOutput : names[0]);
         return 1;
     }
+    findInputFile(fileNames.input, ".txt", followCase);
     return compileListingFile(fileNames.input, fileNames.output, options);
 }

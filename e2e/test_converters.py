@@ -75,8 +75,9 @@ FAILURE_FILES = {
 FAILURE_CASES = [
     ("TUSAGE", "TXT2KVN", 1, "Usage:  txt2kvn <textfile>[.txt] <macrofile>[.kvn]"),
     ("KUSAGE", "KVN2TXT -F /L10", 1, "Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]"),
-    ("TMISS", "TXT2KVN NOSUCH", 1, "Text file [NOSUCH.txt] not found."),
-    ("KMISS", "KVN2TXT NOSUCH", 1, "Macro file [NOSUCH.kvn] not found."),
+    # Small letters: on Linux an added extension follows the name's case.
+    ("TMISS", "TXT2KVN nosuch", 1, "Text file [nosuch.txt] not found."),
+    ("KMISS", "KVN2TXT nosuch", 1, "Macro file [nosuch.kvn] not found."),
     ("TBADKEY", "TXT2KVN BADKEY.TXT BADKEY.KVN", 1, "Key definition incorrect on line 3."),
     ("TNOKEY", "TXT2KVN NOKEY.TXT NOKEY.KVN", 1, "No key definition for Macro on line 1."),
     ("TBIG", "TXT2KVN TOOBIG.TXT TOOBIG.KVN", 1, ""),
@@ -248,6 +249,41 @@ class ConverterChecks:
                                                  ("H2", "KVN2TXT GOOD.KVN LISTING.TXT")])
         self.assertEqual(dos.read_file("GOOD.KVN"), host_files["GOOD.KVN"])
         self.assertEqual(dos.read_file("LISTING.TXT"), host_files["LISTING.TXT"])
+
+    def test_names_with_folders(self):
+        """Run from C:\\SUB: the input as typed, then with its extension
+        when its last part has none; a derived output with its extension
+        whatever "." the folders hold."""
+        listing = FAILURE_FILES["GOOD.TXT"]
+        files = {"FIRST.TXT": listing, "SUB\\HERE.TXT": listing, "DIR.V2\\WORK.TXT": listing}
+        cases = [
+            ("P1", "TXT2KVN ..\\FIRST.TXT", 0, "FIRST.KVN"),
+            ("P2", "TXT2KVN ..\\FIRST ..\\AGAIN", 0, "AGAIN.KVN"),
+            ("P3", "TXT2KVN .\\HERE", 0, "SUB\\HERE.KVN"),
+            ("P4", "TXT2KVN ..\\DIR.V2\\WORK", 0, "DIR.V2\\WORK.KVN"),
+            ("P5", "KVN2TXT ..\\FIRST ..\\LISTED", 0, "LISTED.TXT"),
+            ("P6", "KVN2TXT .\\HERE .\\HERE.LST", 0, "SUB\\HERE.LST"),
+            ("P7", "TXT2KVN ..\\NOSUCH", 1, None),
+        ]
+        dos = self.session()
+        for program in self.dos_programs:
+            dos.copy_in(program)
+        for name, data in files.items():
+            dos.write_file(name, data)
+        dos.batch("CD SUB")
+        for tag, command, _, _ in cases:
+            dos.run_program("..\\" + command, output="..\\%s.MSG" % tag, status="..\\%s.RC" % tag)
+        dos.batch("CD ..")
+        dos.run()
+        _, host_files = self.run_on_host({"GOOD.TXT": listing}, [("H1", "TXT2KVN GOOD.TXT GOOD.KVN"),
+                                                                  ("H2", "KVN2TXT GOOD.KVN GOOD.LST")])
+        for tag, command, status, written in cases:
+            with self.subTest(command):
+                self.assertEqual(dos.exit_status(tag + ".RC"), status)
+                if written:
+                    expected = host_files["GOOD.LST" if command.startswith("KVN2TXT") else "GOOD.KVN"]
+                    self.assertTrue(dos.read_file(written) == expected, "%s differs from the host's" % written)
+        self.assertEqual(dos.read_file("P7.MSG"), b"Text file [..\\NOSUCH] not found.\r\n")
 
     def test_backups_warnings_and_check_match_host(self):
         """Each converter keeps the file it replaces under its own backup

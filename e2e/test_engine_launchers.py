@@ -171,6 +171,48 @@ class RunnerTests(harness.DosBoxTestCase):
                 self.assertEqual(dos.has_file(written), found)
 
 
+# Macro file names with folders, run from C:\\SUB: the name as typed, then
+# with .KVN when its last part has no extension; the launcher's output (empty
+# when it loaded the file and ran SURVEY) and exit code.
+FOLDER_NAME_CASES = [
+    ("KVNRUN ..\\M ..\\SURVEY VECTORS ..\\N1.TXT", b"", 0, "N1.TXT"),
+    ("KVNRUN ..\\M.KVN ..\\SURVEY VECTORS ..\\N2.TXT", b"", 0, "N2.TXT"),
+    ("KVNRUN .\\HERE ..\\SURVEY VECTORS ..\\N3.TXT", b"", 0, "N3.TXT"),
+    ("KVNRUN ..\\DIR.V2\\M ..\\SURVEY VECTORS ..\\N4.TXT", b"", 0, "N4.TXT"),
+    ("KVNRUN ..\\NOSUCH ..\\SURVEY VECTORS ..\\N5.TXT", b"File [..\\NOSUCH] not found.\r\n" + BELL, 1, None),
+    ("KVNRES ..\\M", b"", 0, None),
+    ("KVNRES ..\\NOSUCH", b"File [..\\NOSUCH] not found.\r\n" + BELL, 1, None),
+]
+
+
+class FolderNameChecks:
+    """Mixed into a test case that gives launcher_session() (DOSBox here,
+    FreeDOS in test_freedos_launchers)."""
+
+    def test_macro_file_names_with_folders(self):
+        dos = self.launcher_session()
+        dos.copy_programs("KVNRES", "KVNRUN", "SURVEY")
+        macros = support.compile_listing("Macro:<F5>\nabc\nEndmacro\n")
+        for name in ("M.KVN", "SUB\\HERE.KVN", "DIR.V2\\M.KVN"):
+            dos.write_file(name, macros)
+        dos.batch("CD SUB")
+        for number, (command, _, _, _) in enumerate(FOLDER_NAME_CASES):
+            dos.run_program("..\\" + command, output="..\\P%d.OUT" % number, status="..\\P%d.RC" % number)
+        dos.batch("CD ..")
+        dos.run()
+        for number, (command, message, status, written) in enumerate(FOLDER_NAME_CASES):
+            with self.subTest(command):
+                self.assertEqual(dos.read_file("P%d.OUT" % number), message)
+                self.assertEqual(dos.exit_status("P%d.RC" % number), status)
+                if written:
+                    self.assertTrue(dos.has_file(written), "the launcher did not run its program")
+
+
+class FolderNameTests(FolderNameChecks, harness.DosBoxTestCase):
+    def launcher_session(self):
+        return self.dosbox()
+
+
 class StartUpFailureTests(harness.DosBoxTestCase):
     def test_failures_ring_the_bell_end_with_code_1_and_hook_nothing(self):
         cases = [

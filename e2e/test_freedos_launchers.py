@@ -57,5 +57,10 @@ class RunnerTests(freedos_harness.FreeDosTestCase):
                 self.assertEqual(dos.read_file("NESTED.VEC"), dos.read_file("BEFORE.TXT"))
 
 
+class FolderNameTests(launchers.FolderNameChecks, freedos_harness.FreeDosTestCase):
+    def launcher_session(self):
+        return self.freedos()
+
+
 if __name__ == "__main__":
     unittest.main()

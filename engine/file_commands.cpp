@@ -74,10 +74,9 @@ uint16_t loadCommand() {
     if (engineMode != EngineMode::Idle) return 1;
     promptLine(loadLine, fileLabel, longestMacroFileName, macroFileName);
     if (macroFileName[0] == 0) return 1;
-    completeMacroFileName(macroFileName, sizeof macroFileName);
 
-    DosHandle file = 0;
-    if (!dosOpenForReading(macroFileName, file)) {
+    DosHandle file;
+    if (!openMacroFile(macroFileName, file)) {
         reportError(fileNotFoundLine);
         return 0;
     }

@@ -11,9 +11,13 @@
 
 constexpr char macroFileExtension[] = ".kvn";
 
-// Appends ".kvn" when the name has no "." anywhere (one in a directory part
-// counts). False, and the name unchanged, when capacity has no room for it.
-bool completeMacroFileName(char* name, uint16_t capacity);
+// Opens a macro file by the name the user gave, completing name in place:
+// a name with no "." anywhere gets ".kvn" first (one in a directory part
+// counts); a name that DOS does not find, whose last part (after "\\", "/"
+// or ":") has no extension, is tried once more with ".kvn", so ..\MACROS
+// finds ..\MACROS.KVN. That ".kvn" stays in name only when it found the
+// file. name must have room for ".kvn" behind it (macroFileNameBytes).
+bool openMacroFile(char* name, DosHandle& file);
 
 // True when all 40 header bytes were read.
 bool readMacroFileHeader(DosHandle file, MacroFileHeader& header);

@@ -27,5 +27,8 @@ bool removeFile(const char* name);
 bool renameFile(const char* from, const char* to);
 // True when both names reach one and the same existing file.
 bool sameFile(const char* first, const char* second);
+// True where "prompt.txt" and "PROMPT.TXT" are two names (Linux), false
+// where they name one file (DOS).
+bool namesKeepLetterCase();
 
 }  // namespace platform

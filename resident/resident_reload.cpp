@@ -59,9 +59,9 @@ TRANSIENT_CODE void copyFarToFar(uint16_t targetSegment, uint16_t sourceSegment,
 
 // The file's body, checked against the resident store's size, in a block
 // of its own. 0 after a refusal (reported).
-TRANSIENT_CODE uint16_t readBodyAside(const char* name, uint16_t residentStoreSize, uint16_t& bodyBytes) {
+TRANSIENT_CODE uint16_t readBodyAside(char* name, uint16_t residentStoreSize, uint16_t& bodyBytes) {
     DosHandle file = 0;
-    if (!dosOpenForReading(name, file)) {
+    if (!openMacroFile(name, file)) {
         refuse(fileNameOpening, name, notFound);
         return 0;
     }
@@ -130,7 +130,6 @@ TRANSIENT_CODE int loadIntoResidentCopy(const ResidentCopy& copy, const Launcher
     if (fileName != nullptr) {
         if (textLength(fileName) > longestMacroFileName) return refuse(longFileNameOpening, fileName, nameTooLong);
         copyText(fileNameText, sizeof fileNameText, fileName);
-        completeMacroFileName(fileNameText, sizeof fileNameText);
         block = readBodyAside(fileNameText, residentValue(copy, storeSize), bodyBytes);
         if (block == 0) return 1;
     }

@@ -67,10 +67,9 @@ TRANSIENT_CODE bool prepareStore(const char* fileName, StoreAllocation allocate)
     }
     if (textLength(fileName) > longestMacroFileName) return fail(longFileNameOpening, fileName, nameTooLong);
     copyText(macroFileName, sizeof macroFileName, fileName);
-    completeMacroFileName(macroFileName, sizeof macroFileName);
 
     DosHandle file = 0;
-    if (!dosOpenForReading(macroFileName, file)) return fail(fileNameOpening, macroFileName, fileNotFound);
+    if (!openMacroFile(macroFileName, file)) return fail(fileNameOpening, macroFileName, fileNotFound);
     bool loaded = loadFile(file, allocate);
     dosClose(file);
     if (loaded) computeFreeEvents();

@@ -133,4 +133,6 @@ bool sameFile(const char* first, const char* second) {
     return sameName(first, second);
 }
 
+bool namesKeepLetterCase() { return false; }
+
 }  // namespace platform

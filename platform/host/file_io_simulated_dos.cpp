@@ -171,4 +171,6 @@ bool sameFile(const char* first, const char* second) {
     return strcmp(firstCanonical, secondCanonical) == 0;  // DOS gives them in upper case
 }
 
+bool namesKeepLetterCase() { return false; }
+
 }  // namespace platform

@@ -54,4 +54,6 @@ bool sameFile(const char* first, const char* second) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool namesKeepLetterCase() { return true; }
+
 }  // namespace platform

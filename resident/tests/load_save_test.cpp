@@ -99,11 +99,21 @@ TEST_F(LoadSave, LoadReplacesTheMacrosOrRefusesTheFileLeavingThemAlone) {
          unchanged, fileTooShort, "short.kvn"},
         {"a record running past the body is cut off", "PAST.KVN", runsPast, "\x1bpast\r", {typeCls}, "",
          "past.kvn"},
+        // A "." only in a folder's name: the name as typed, else with .kvn.
+        {"a folder with a dot, the file without", "SUB.D\\WORK.KVN", macroFileBytes({typeCls}), "\x1bsub.d\\work\r",
+         {typeCls}, "", "sub.d\\work.kvn"},
+        {"the name as typed comes first", "SUB.D\\WORK", macroFileBytes({typeVer}), "\x1bsub.d\\work\r", {typeVer},
+         "", "sub.d\\work"},
+        {".\\ before the name", "NEW.KVN", macroFileBytes({typeCls}), "\x1b.\\new\r", {typeCls}, "", ".\\new.kvn"},
+        {"neither there", "", "", "\x1b.\\nosuch\r", unchanged, fileNotFound, ".\\nosuch"},
+        {"a dot in the last part gets nothing", "", "", "\x1b.\\a.b\r", unchanged,
+         fileNotFound, ".\\a.b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         startResident();
+        dos->makeDirectory("C:\\SUB.D");
         if (!c.file.empty()) dos->writeFile(c.file, c.bytes);
         // After an error any key goes on, and Esc then closes the menu.
         popup("l" + c.keys, c.line.empty() ? "" : " \x1b");

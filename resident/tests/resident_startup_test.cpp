@@ -83,6 +83,38 @@ TEST_F(StartupTest, ANameWithADotAnywhereIsOpenedAsItStands) {
     EXPECT_EQ(storedMacros(), std::vector<Macro>{typeDir});
 }
 
+// A "." in a folder's part of the name (..\\, .\\, DIR.V2\\): the name as
+// typed first, then, when no file has it, the name with .kvn.
+TEST_F(StartupTest, ANameWhoseLastPartHasNoExtensionAlsoFindsItWithKvn) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        std::vector<std::string> files;  // each holds typeDir
+        const char* fileName;            // macroFileName after the start-up
+    };
+    const Case cases[] = {
+        {"parent folder", "..\\macros", {"C:\\MACROS.KVN"}, "..\\macros.kvn"},
+        {"the name as typed wins", "..\\macros", {"C:\\MACROS", "C:\\MACROS.KVN"}, "..\\macros"},
+        {"current folder", ".\\mine", {"C:\\WORK\\MINE.KVN"}, ".\\mine.kvn"},
+        {"a folder with a dot", "c:\\dir.v2\\mine", {"C:\\DIR.V2\\MINE.KVN"}, "c:\\dir.v2\\mine.kvn"},
+        {"slashes", "../macros", {"C:\\MACROS.KVN"}, "../macros.kvn"},
+        {"a drive and no dot, as always", "c:macros", {"C:\\WORK\\MACROS.KVN"}, "c:macros.kvn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dos->makeDirectory("C:\\WORK");
+        dos->makeDirectory("C:\\DIR.V2");
+        dos->setCurrentDirectory("C:\\WORK");
+        for (const std::string& file : c.files) dos->writeFile(file, macroFileBytes({typeDir}));
+        host::ProgramResult result = dos->runProgram("C:\\KVNRES", c.arguments);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.run.end, host::ProgramEnd::StayedResident);
+        EXPECT_STREQ(macroFileName, c.fileName);
+        EXPECT_EQ(storedMacros(), std::vector<Macro>{typeDir});
+    }
+}
+
 TEST_F(StartupTest, RefusalsRingTheBellAndEndWithCodeOneBeforeAnythingIsHooked) {
     const std::string name64(64, 'n');
     const std::string name65(65, 'n');
@@ -97,6 +129,8 @@ TEST_F(StartupTest, RefusalsRingTheBellAndEndWithCodeOneBeforeAnythingIsHooked) 
     const std::string good = macroFileBytes({typeDir});
     const Case cases[] = {
         {"no such file", "nosuch", "", "", false, "File [nosuch.kvn] not found.\r\n\a"},
+        {"no such file with or without .kvn", "..\\nosuch", "", "", false, "File [..\\nosuch] not found.\r\n\a"},
+        {"a dot in the last part gets no .kvn", ".\\a.b", "", "", false, "File [.\\a.b] not found.\r\n\a"},
         {"64 characters and .kvn fit the name buffer", name64, "", "", false,
          "File [" + name64 + ".kvn] not found.\r\n\a"},
         {"a name longer than 64 characters", name65, "", "", false, "File name [" + name65 + "] is too long.\r\n\a"},
