@@ -84,9 +84,10 @@ class InstallPackagesTests(unittest.TestCase):
 
     def test_a_user_gets_the_one_line_to_run_and_a_failure(self):
         # With sudo the line uses it; a Debian installed with a root password
-        # has none, and there su asks for that password.
-        cases = [(True, "sudo apt-get install -y dosbox xvfb xdotool"),
-                 (False, "su -c 'apt-get install -y dosbox xvfb xdotool'")]
+        # has none, and there su asks for that password. A fresh machine has
+        # no package lists yet, so the line updates them first.
+        cases = [(True, "sudo apt-get update && sudo apt-get install -y dosbox xvfb xdotool"),
+                 (False, "su -c 'apt-get update && apt-get install -y dosbox xvfb xdotool'")]
         for has_sudo, expected in cases:
             with self.subTest(has_sudo=has_sudo):
                 machine = self.machine(uid=1000, present=("x11-utils", "x11-apps", "imagemagick"))
