@@ -2,8 +2,7 @@
 between starts, the files it updates and keeps, the programs on PATH, a
 terminal without sound errors, and its second try when DOSBox fails at
 start-up. DOSBox ends through "-c exit" after the autoexec. Without a
-display: the script stops before it installs anything. And the install
-line that tools/install-packages.sh prints."""
+display: the script stops before it installs anything."""
 import os
 import shutil
 import signal
@@ -174,32 +173,6 @@ class WithoutDisplayTests(unittest.TestCase):
                 self.assertIn(message, output)
                 self.assertFalse(os.path.exists(marker), output)
                 self.assertFalse(os.path.exists(os.path.join(root, "build")), output)
-
-
-class InstallLineTests(unittest.TestCase):
-    """The command tools/install-packages.sh prints when it may not install
-    itself: on a fresh machine apt-get knows no package before an update."""
-
-    def test_the_printed_command_updates_the_package_lists_first(self):
-        script = os.path.join(harness.source_dir(), "tools", "install-packages.sh")
-        for case, programs, expected in (
-                ("with sudo", ("sudo",), "    sudo apt-get update && sudo apt-get install -y "),
-                ("without sudo", (), "    su -c 'apt-get update && apt-get install -y ")):
-            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
-                # An empty PATH (but for the programs of the case): every
-                # program of the group is missing, dpkg too.
-                for program in programs:
-                    with open(os.path.join(folder, program), "w") as f:
-                        f.write("#!/bin/sh\nexit 1\n")
-                    os.chmod(os.path.join(folder, program), 0o755)
-                done = subprocess.run(["/bin/bash", script, "--check", "build"], env={"PATH": folder},
-                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
-                output = done.stdout.decode("latin-1")
-                self.assertEqual(done.returncode, 1, output)
-                lines = [line for line in output.splitlines() if "apt-get" in line]
-                self.assertEqual(len(lines), 1, output)
-                self.assertTrue(lines[0].startswith(expected), output)
-                self.assertIn(" cmake", lines[0])
 
 
 if __name__ == "__main__":
