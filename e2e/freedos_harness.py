@@ -104,6 +104,11 @@ END_MARK_WHILE_WRITTEN = "~END.TMP"
 SHELL_BANNER = "FreeCom version"
 BOOT_SECONDS = 30.0
 BOOT_ATTEMPTS = 2
+# On the pc machine about one boot in 16 (eight machines at once) stops in
+# the kernel's disk scan: the BIOS waits out its 32 s IDE timeout on a
+# command, polling the ACPI timer. A normal boot changes the screen well
+# within this; one that stands still this long is tried again.
+STALLED_BOOT_SECONDS = 8.0
 
 
 def missing_tools():
@@ -409,7 +414,8 @@ class FreeDos(harness.DriveSession):
         """Boots the machine from fresh disks and returns once FreeCOM has
         started. A boot that never gets there (on a host short of time, a
         BIOS disk read can time out and the kernel reads a FAT sector it did
-        not get) is tried once more from fresh disks."""
+        not get; on the pc machine, one that stalls in the BIOS's IDE
+        code) is tried once more from fresh disks."""
         for attempt in range(1, BOOT_ATTEMPTS + 1):
             self._boot()
             screen = self._wait_for_shell()
@@ -422,8 +428,20 @@ class FreeDos(harness.DriveSession):
 
     def _wait_for_shell(self):
         """None once the shell's banner shows, else the screen's text."""
+        stall = {}
+
+        def booted(screen):
+            if SHELL_BANNER in screen.text():
+                return True
+            if self._machine() == "pc":
+                if stall.get("screen") != (screen.memory, screen.cursor):
+                    stall.update(screen=(screen.memory, screen.cursor), at=time.monotonic())
+                elif time.monotonic() - stall["at"] >= STALLED_BOOT_SECONDS:
+                    raise harness.HarnessError("the boot stood still for %.0f s" % STALLED_BOOT_SECONDS)
+            return False
+        booted.what = "the shell's banner"
         try:
-            self.wait_for_screen(SHELL_BANNER, timeout=BOOT_SECONDS)
+            self.wait_for_screen(booted, timeout=BOOT_SECONDS)
             return None
         except harness.HarnessError as error:
             return self.last_screen.text() if self.last_screen is not None else str(error)
