@@ -21,3 +21,7 @@ bool isHookedWith(const EngineHook& hook, uint16_t bufferFeedSetting);
 void hookEngineVectors();
 // Puts the saved vectors back, in the same order.
 void unhookEngineVectors();
+// The same straight into the vector table, for the vectors hooked so far
+// (hooking may have been cut short): for the way out of a process that
+// DOS has ended, where no DOS call may be made. Interrupts are off.
+void unhookEngineVectorsAtExit();

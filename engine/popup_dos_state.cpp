@@ -81,10 +81,10 @@ void setDta(platform::FarPointer dta) {
     callDos(setDtaFunction);
 }
 
-// The vectors the popup replaces, with what it puts there.
-constexpr uint8_t guardedVectors[] = {breakInterrupt, controlCInterrupt, criticalErrorInterrupt};
-constexpr int guardedCount = sizeof guardedVectors;
-platform::FarPointer savedVectors[guardedCount];
+// The vectors replaced, in this order: a count of two leaves INT 1Bh alone.
+constexpr uint8_t guardedVectors[] = {controlCInterrupt, criticalErrorInterrupt, breakInterrupt};
+static_assert(sizeof guardedVectors == guardedWithBiosBreak, "one saved vector for each");
+platform::FarPointer savedVectors[guardedWithBiosBreak];
 
 }  // namespace
 
@@ -97,8 +97,26 @@ TRANSIENT_CODE void recordEngineProcess() {
 
 uint16_t enginePrefixSegment() { return enginePsp; }
 
+void takeBreakAndErrorHandling(platform::FarPointer* saved, uint8_t count) {
+    platform::disableInterrupts();
+    for (uint8_t i = 0; i < count; ++i) {
+        saved[i] = platform::readVectorTable(guardedVectors[i]);
+        platform::writeVectorTable(guardedVectors[i], guardedVectors[i] == criticalErrorInterrupt
+                                                          ? platform::failCriticalErrorHandler()
+                                                          : platform::ignoreBreakHandler());
+    }
+    platform::enableInterrupts();
+}
+
+void giveBackBreakAndErrorHandling(const platform::FarPointer* saved, uint8_t count) {
+    platform::disableInterrupts();
+    for (uint8_t i = 0; i < count; ++i) platform::writeVectorTable(guardedVectors[i], saved[i]);
+    platform::enableInterrupts();
+}
+
 void takeOverDosState() {
     foregroundBlock = dos;
+    takeBreakAndErrorHandling(savedVectors, guardedWithBiosBreak);
     // 51h cannot fail; the extended error is read before any call of ours
     // that could.
     savedPsp = callPspFunction(getPspFunction, 0);
@@ -114,12 +132,6 @@ void takeOverDosState() {
         savedError.es = dos.es;
         savedError.process = savedPsp;
     }
-    for (int i = 0; i < guardedCount; ++i) {
-        savedVectors[i] = platform::getVector(guardedVectors[i]);
-        platform::setVector(guardedVectors[i], guardedVectors[i] == criticalErrorInterrupt
-                                                   ? platform::failCriticalErrorHandler()
-                                                   : platform::ignoreBreakHandler());
-    }
     platform::copyFromFar(engineStackInPsp, enginePsp, savedStackOffset, sizeof engineStackInPsp);
     callPspFunction(setPspFunction, enginePsp);
     callDos(getDtaFunction);
@@ -131,12 +143,12 @@ void giveBackDosState() {
     setDta(savedDta);
     callPspFunction(setPspFunction, savedPsp);
     platform::copyToFar(enginePsp, savedStackOffset, engineStackInPsp, sizeof engineStackInPsp);
-    for (int i = 0; i < guardedCount; ++i) platform::setVector(guardedVectors[i], savedVectors[i]);
     // Last: no call of ours may fail after it.
     if (extendedErrorSaved) {
         dos.dx = platform::nearOffset(&savedError);
         dos.ds = platform::dataSegment();
         callDos(serverFunction, setExtendedError);
     }
+    giveBackBreakAndErrorHandling(savedVectors, guardedWithBiosBreak);
     dos = foregroundBlock;
 }

@@ -7,6 +7,19 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/machine.h"
+
+// Our own Ctrl+Break and critical-error handling for DOS calls made on our
+// own behalf: INT 23h ignored, INT 24h answering Fail, and with the BIOS's
+// Ctrl+Break (INT 1Bh) too when count is guardedWithBiosBreak. What stood
+// there goes into saved. Written straight into the vector table with
+// interrupts off, so that no DOS call comes before they are in place.
+constexpr uint8_t guardedDosHandlers = 2;    // INT 23h and 24h
+constexpr uint8_t guardedWithBiosBreak = 3;  // and INT 1Bh
+void takeBreakAndErrorHandling(platform::FarPointer* saved, uint8_t count);
+// Puts saved back the same way.
+void giveBackBreakAndErrorHandling(const platform::FarPointer* saved, uint8_t count);
+
 // At installation: the engine's own PSP and the DOS version.
 void recordEngineProcess();
 

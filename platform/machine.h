@@ -89,5 +89,10 @@ void idleWait();
 
 FarPointer getVector(uint8_t number);
 void setVector(uint8_t number, FarPointer handler);
+// The vector table itself, with no DOS call: DOS may take a pending
+// Ctrl+Break at 25h and 35h and run whatever INT 23h stands then. The
+// caller disables interrupts around a set of them that belongs together.
+FarPointer readVectorTable(uint8_t number);
+void writeVectorTable(uint8_t number, FarPointer handler);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "engine/dos_calls.h"
+#include "engine/popup_dos_state.h"
 #include "platform/program_image.h"
 #include "runner/program_search.h"
 
@@ -85,12 +86,15 @@ void keepOwnCommandTail() {
     platform::copyFromFar(ownTail, platform::programPrefixSegment(), commandTailOffset, sizeof ownTail);
 }
 
-bool runChildProgram(const char* name, uint16_t wordsBefore, uint8_t& exitCode) {
+bool prepareChildProgram(const char* name, uint16_t wordsBefore) {
     uint16_t psp = platform::programPrefixSegment();
     if (!findProgram(name, platform::readFarWord(psp, environmentSegmentOffset), programPath)) return false;
     buildCommandTail(wordsBefore);
     parseFcbs();
+    return true;
+}
 
+bool runChildProgram(platform::FarPointer* inherited, uint8_t& exitCode) {
     platform::FarPointer tail = farAddress(commandTail);
     platform::FarPointer fcb1 = farAddress(firstFcb);
     platform::FarPointer fcb2 = farAddress(secondFcb);
@@ -106,7 +110,14 @@ bool runChildProgram(const char* name, uint16_t wordsBefore, uint8_t& exitCode) 
     dos.ds = dos.es = platform::dataSegment();
     dos.dx = platform::nearOffset(programPath);
     dos.bx = platform::nearOffset(&execBlock);
-    if (!platform::dosCall(platform::makeWord(executeFunction, 0))) return false;
+    // EXEC copies INT 23h and 24h as they stand into the child's PSP, and
+    // DOS sets them from there whenever the child ends: the child's are
+    // what we inherited. Ours come back when EXEC has returned, and DOS
+    // has put the inherited ones back from the child's PSP.
+    giveBackBreakAndErrorHandling(inherited, guardedDosHandlers);
+    bool started = platform::dosCall(platform::makeWord(executeFunction, 0));
+    takeBreakAndErrorHandling(inherited, guardedDosHandlers);
+    if (!started) return false;
 
     platform::dosCall(platform::makeWord(exitCodeFunction, 0));
     exitCode = platform::lowByte(dos.ax);

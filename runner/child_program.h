@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/machine.h"
+
 // The block INT 21h 4B00h reads at ES:BX.
 struct __attribute__((packed)) ExecParameterBlock {
     uint16_t environmentSegment;  // 0: the child gets a copy of ours
@@ -21,9 +23,14 @@ static_assert(sizeof(ExecParameterBlock) == 14, "DOS reads a 14-byte parameter b
 // default transfer area), before anything could overwrite it.
 void keepOwnCommandTail();
 
-// Runs name, whose word in our own tail follows wordsBefore others (the
-// macro file and the options taken), handing it everything behind its name
-// byte for byte, quotes and blanks as typed. False when it could not be
-// started: not found, a wildcard name, or DOS refused to load it.
-// exitCode: the child's.
-bool runChildProgram(const char* name, uint16_t wordsBefore, uint8_t& exitCode);
+// Finds name, whose word in our own tail follows wordsBefore others (the
+// macro file and the options taken), and prepares its run: it gets
+// everything behind its name byte for byte, quotes and blanks as typed.
+// False when it cannot be run: not found, or a wildcard name. Done before
+// the engine is installed: the search may meet a critical error.
+bool prepareChildProgram(const char* name, uint16_t wordsBefore);
+// Runs the prepared program and waits for it, with INT 23h and 24h as we
+// inherited them (as takeBreakAndErrorHandling saved them into inherited);
+// ours are in place again when it returns. False when DOS refused to load
+// it. exitCode: the child's.
+bool runChildProgram(platform::FarPointer* inherited, uint8_t& exitCode);

@@ -2,7 +2,9 @@
 
 #include "engine/interrupt_hooks.h"
 #include "engine/macro_store.h"
+#include "engine/popup_dos_state.h"
 #include "engine/screen_output.h"
+#include "platform/dos_guards.h"
 #include "platform/stack_switch.h"
 #include "resident/installation.h"
 #include "resident/launcher_help.h"
@@ -22,15 +24,28 @@ constexpr uint16_t programCallRoom = 192;
 
 const char usageMessage[] = "Usage:  kvnrun <macrofile>[.kvn] <program>[.exe|.com] [program parms...]\n";
 
+// INT 23h and 24h as we inherited them: the child's.
+platform::FarPointer inheritedHandlers[guardedDosHandlers];
+
 // optionsTaken: the options that stood in front of the program's name.
-bool runProgram(int argc, char** argv, int optionsTaken) {
+// The program is found before anything is hooked: its search may meet a
+// critical error, and a name that cannot run needs no engine.
+bool programFound(int argc, char** argv, int optionsTaken) {
     if (argc < 3) {
         printString("No program to run.\n");
         return false;
     }
-    uint8_t exitCode = 0;
     // In our own tail the program's name follows the options and the macro file.
-    if (runChildProgram(argv[2], static_cast<uint16_t>(optionsTaken + 1), exitCode)) return true;
+    if (prepareChildProgram(argv[2], static_cast<uint16_t>(optionsTaken + 1))) return true;
+    printString("Could not run program [");
+    printString(argv[2]);
+    printString("].\n");
+    return false;
+}
+
+bool runProgram(char** argv) {
+    uint8_t exitCode = 0;
+    if (runChildProgram(inheritedHandlers, exitCode)) return true;
     printString("Could not run program [");
     printString(argv[2]);
     printString("].\n");
@@ -41,6 +56,10 @@ bool runProgram(int argc, char** argv, int optionsTaken) {
 
 int runnerMain(int argc, char** argv) {
     keepOwnCommandTail();
+    // Our own calls meet breaks and critical errors with our own handlers:
+    // the inherited ones would end us, hooked or not. DOS puts the
+    // inherited ones back from our PSP when we end.
+    takeBreakAndErrorHandling(inheritedHandlers, guardedDosHandlers);
     LauncherOptions options;
     int argumentsGiven = argc;
     takeOptions(argc, argv, optionPositions, options);
@@ -55,10 +74,15 @@ int runnerMain(int argc, char** argv) {
         return 0;
     }
     if (!prepareStore(argv[1], allocateStore)) return 1;
+    if (!programFound(argc, argv, argumentsGiven - argc)) return 1;
     platform::FarPointer stack = platform::currentStack();
     stack.offset = static_cast<uint16_t>(stack.offset - programCallRoom);
+    // Whichever way our process ends from here on, DOS goes through this
+    // before anything can be loaded into our freed block.
+    platform::runAtProcessExit(unhookEngineVectorsAtExit);
     installEngine(stack);
-    bool ran = runProgram(argc, argv, argumentsGiven - argc);
+    bool ran = runProgram(argv);
     unhookEngineVectors();
+    platform::dropProcessExitAction();
     return ran ? 0 : 1;
 }

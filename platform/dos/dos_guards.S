@@ -28,5 +28,59 @@ failCriticalErrorEntry:
         movb    $0, %al
 1:      iretw
 
+// The terminate address of runAtProcessExit: DOS has freed our block, made
+// the parent current and come here with the parent's SS:SP, by an IRET
+// with the flags of the parent's EXEC call. Everything is saved on that
+// stack (34 bytes; DOS's own frame of the call stood there a moment ago),
+// the action runs with interrupts off on our own stack top, as C++ code
+// needs it (DS = ES = SS = our segment, ESP's upper half and the direction
+// flag clear), INT 22h is set to the address the PSP held before, and the
+// saved flags, registers and stack go back before the jump there.
+        .section .text.exitPath, "ax"
+        .globl  processExitEntry
+processExitEntry:
+        pushfw
+        cli
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movl    %esp, exitCallerStack
+        movw    %ss, exitCallerStack+4
+        movw    %ax, %ss
+        movl    $__stack_top, %esp
+        movw    %ax, %es
+        cld
+        calll   *exitAction
+        // DOS set INT 22h from our PSP: the address it held before goes
+        // there too, so that no vector is left pointing into our block.
+        movl    exitNext, %eax
+        xorw    %bx, %bx
+        movw    %bx, %ds
+        movl    %eax, 4*0x22
+        lssl    %cs:exitCallerStack, %esp
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        popfw
+        ljmpw   *%cs:exitNext
+
+        .section .bss.exitPath, "aw", @nobits
+        .globl  exitAction
+        .globl  exitNext
+        .p2align 2
+exitAction:
+        .skip   4
+exitNext:
+        .skip   4
+// ESP, then SS: what LSS reads.
+exitCallerStack:
+        .skip   6
+
         // No executable stack wanted; says so to ld, which warns otherwise.
         .section .note.GNU-stack, "", @progbits

@@ -43,6 +43,19 @@ uint32_t tableEntry(uint8_t number) {
 
 }  // namespace
 
+FarPointer readVectorTable(uint8_t number) {
+    uint32_t entry = tableEntry(number);
+    return FarPointer{static_cast<uint16_t>(entry), static_cast<uint16_t>(entry >> 16)};
+}
+
+// One 32-bit write, as the read: no interrupt sees half a vector.
+void writeVectorTable(uint8_t number, FarPointer handler) {
+    asm volatile("movw %w0, %%fs\n\tmovl %1, %%fs:(%2)"
+                 :
+                 : "r"(vectorTableSegment), "r"(farAddress(handler)), "r"(uint32_t{number} * sizeof(FarPointer))
+                 : "memory");
+}
+
 void callVector(FarPointer vector, Registers& registers) { dosCallVector(farAddress(vector), &registers); }
 
 // INT n is a call through vector n, read from the table as the CPU does.

@@ -21,6 +21,7 @@ struct SimulatedDos::Termination {
     ProgramEnd end;
     uint8_t code;
     uint16_t paragraphs;
+    FarPointer terminateAddress;  // from the ended program's PSP
 };
 
 namespace {
@@ -76,6 +77,7 @@ constexpr uint16_t parameterBlockWords = 7;
 constexpr uint16_t childStackPointerHigh = 0x0001;
 // Where runProgram builds its EXEC request.
 constexpr uint16_t runRequestOffset = 0x0100;
+constexpr uint8_t terminateAddressVector = 0x22;
 
 // Runs its action when the scope is left, unless disarmed.
 struct ScopeExit {
@@ -331,6 +333,9 @@ void SimulatedDos::execute(Registers& r) {
     setBlockOwner(environment, child);
     const std::string fileName = fileNameOf(file.dosPath);
     setBlockName(child, fileName.substr(0, fileName.find('.')));
+    // DOS makes its return from this call the child's terminate address
+    // (INT 22h), and the PSP keeps it with INT 23h and 24h as they stand.
+    pc_.setVector(terminateAddressVector, execReturnEntry());
     buildPsp(child, parent, environment, static_cast<uint16_t>(child + blockParagraphs),
              farAt(2), farAt(6), farAt(10));
     inheritHandles(parent, child);
@@ -353,6 +358,7 @@ void SimulatedDos::execute(Registers& r) {
     activeCalls_.clear();
     pc_.writeByte(dosDataSegment, inDosOffset, static_cast<uint8_t>(parentState.inDos - 1));
     ScopeExit backToParent{[&] { restoreProcess(parentState); }};
+    FarPointer terminateAddress = execReturnEntry();
     try {
         Registers startUp{};
         startUp.ax = makeWord(resizeFunction, 0);
@@ -365,6 +371,7 @@ void SimulatedDos::execute(Registers& r) {
         pc_.callInterrupt(dosInterrupt, end);
         throw MachineFault("INT 21h 4Ch returned to the program that called it");
     } catch (const Termination& termination) {
+        terminateAddress = termination.terminateAddress;
         ProgramRun& run = runs_[runIndex];
         run.end = termination.end;
         run.exitCode = termination.code;
@@ -373,6 +380,14 @@ void SimulatedDos::execute(Registers& r) {
     }
     backToParent.armed = false;
     restoreProcess(parentState);
+    // With the parent current and the child's memory freed, DOS goes on at
+    // the child's terminate address; unless the child changed it, that is
+    // the return from this call.
+    if (terminateAddress.segment != execReturnEntry().segment || terminateAddress.offset != execReturnEntry().offset) {
+        Registers jump{};
+        jump.flags = platform::interruptFlag;
+        pc_.callVector(terminateAddress, jump);
+    }
     if (pc_.readWord(parent, pspStackOffset) != parentStack[0] ||
         pc_.readWord(parent, pspStackOffset + 2) != parentStack[1])
         throw MachineFault("a DOS call with the parent's PSP current overwrote the SS:SP that EXEC returns to");
@@ -392,6 +407,7 @@ void SimulatedDos::terminate(ProgramEnd end, uint8_t code, uint16_t keepParagrap
         const uint16_t at = static_cast<uint16_t>(psp::terminateVector + 4 * (number - 0x22));
         pc_.setVector(number, {pc_.readWord(process, at), pc_.readWord(process, static_cast<uint16_t>(at + 2))});
     }
+    const FarPointer terminateAddress = pc_.vector(terminateAddressVector);
     if (end == ProgramEnd::Exited) {
         closeProcessHandles(process);
         freeProcessMemory(process);
@@ -402,7 +418,7 @@ void SimulatedDos::terminate(ProgramEnd end, uint8_t code, uint16_t keepParagrap
         uint16_t largest = 0;
         resizeBlock(process, keepParagraphs, largest);
     }
-    throw Termination{end, code, keepParagraphs};
+    throw Termination{end, code, keepParagraphs, terminateAddress};
 }
 
 void SimulatedDos::exitCode(Registers& r) {

@@ -441,6 +441,8 @@ void SimulatedDos::renameFile(Registers& r) {
 void SimulatedDos::fileAttributes(Registers& r) {
     const uint8_t sub = lowByte(r.ax);
     if (sub > 1) return fail(r, DosError::InvalidFunction);
+    // Reading the attributes reads the drive's directory, as an open does.
+    if (onFloppy(r.ds, r.dx)) return floppyCall(r, sub == 1);
     const Resolved name = resolveFar(r.ds, r.dx);
     if (name.error != DosError::None) return fail(r, name.error);
     if (!name.exists) return fail(r, DosError::FileNotFound);

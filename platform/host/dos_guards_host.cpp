@@ -3,6 +3,7 @@
 #include "platform/dos_guards.h"
 
 #include "platform/host/simulated_pc.h"
+#include "platform/program_image.h"
 
 namespace platform {
 
@@ -11,6 +12,17 @@ constexpr uint8_t ignoreAnswer = 0;
 constexpr uint8_t failAnswer = 3;
 constexpr uint8_t failAllowed = 0x08;    // AH bit 3
 constexpr uint8_t ignoreAllowed = 0x20;  // AH bit 5
+constexpr uint16_t terminateAddressOffset = 0x0A;  // in the PSP
+
+void (*exitAction)() = nullptr;
+FarPointer exitNext = {0, 0};
+uint16_t exitPsp = 0;
+
+void writeTerminateAddress(FarPointer address) {
+    host::SimulatedPc& pc = host::SimulatedPc::instance();
+    pc.writeWord(exitPsp, terminateAddressOffset, address.offset);
+    pc.writeWord(exitPsp, terminateAddressOffset + 2, address.segment);
+}
 }  // namespace
 
 FarPointer ignoreBreakHandler() {
@@ -27,5 +39,26 @@ FarPointer failCriticalErrorHandler() {
             r.ax = makeWord(highByte(r.ax), ignore ? ignoreAnswer : failAnswer);
         });
 }
+
+void runAtProcessExit(void (*action)()) {
+    host::SimulatedPc& pc = host::SimulatedPc::instance();
+    exitAction = action;
+    exitPsp = programPrefixSegment();
+    exitNext = {pc.readWord(exitPsp, terminateAddressOffset), pc.readWord(exitPsp, terminateAddressOffset + 2)};
+    // As the DOS side's stub: the action with interrupts off, then on to
+    // the address that stood there.
+    writeTerminateAddress(pc.addNativeHandler([](Registers& registers) {
+        host::SimulatedPc& machine = host::SimulatedPc::instance();
+        const bool enabled = machine.interruptsEnabled();
+        machine.setInterruptFlag(false);
+        exitAction();
+        // DOS set INT 22h from the PSP.
+        machine.setVector(0x22, exitNext);
+        machine.setInterruptFlag(enabled);
+        machine.jumpToVector(exitNext, registers);
+    }));
+}
+
+void dropProcessExitAction() { writeTerminateAddress(exitNext); }
 
 }  // namespace platform

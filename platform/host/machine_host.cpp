@@ -159,5 +159,7 @@ void idleWait() {
 
 FarPointer getVector(uint8_t number) { return pc().vector(number); }
 void setVector(uint8_t number, FarPointer handler) { pc().setVector(number, handler); }
+FarPointer readVectorTable(uint8_t number) { return pc().vector(number); }
+void writeVectorTable(uint8_t number, FarPointer handler) { pc().setVector(number, handler); }
 
 }  // namespace platform

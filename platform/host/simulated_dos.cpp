@@ -26,7 +26,7 @@ constexpr uint8_t terminateInterrupt = 0x20;
 constexpr uint16_t terminateEntryOffset = 0x0000;
 constexpr uint16_t dosEntryOffset = 0x0010;
 constexpr uint8_t multiplexInterrupt = 0x2F;
-constexpr uint16_t multiplexEntryOffset = 0x0020;  // dos_errors.cpp's entries follow from 40h on
+constexpr uint16_t multiplexEntryOffset = 0x0020;  // dos_errors.cpp's entries follow from 40h on, EXEC's return at 70h
 constexpr uint16_t firstMcbWordOffset = listOfListsOffset - 2;
 // MS-DOS 5.00, OEM FFh.
 constexpr uint16_t dosVersion = 0x0005;
@@ -112,6 +112,10 @@ void SimulatedDos::install() {
     pc_.setVector(dosInterrupt, dosEntry);
     pc_.setVector(terminateInterrupt, terminateEntry);
     pc_.setVector(multiplexInterrupt, multiplexEntry);
+    // Code that jumps to the return from EXEC ends there: the EXEC call
+    // itself carries on with the parent.
+    pc_.mapNativeHandler(execReturnEntry(), [](Registers&) {});
+    pc_.setVector(0x22, execReturnEntry());
     installErrorHandlers();
 
     resetFiles();

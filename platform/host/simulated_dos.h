@@ -350,6 +350,8 @@ private:
     void strategyCall(Registers& r);
 
     // Programs (dos_exec.cpp).
+    // The return from EXEC, as a terminate address (INT 22h, PSP:0Ah).
+    static FarPointer execReturnEntry() { return {0x0070, dosCodeSegment}; }
     void execute(Registers& r);
     [[noreturn]] void terminate(ProgramEnd end, uint8_t code, uint16_t keepParagraphs);
     void exitCode(Registers& r);

@@ -226,6 +226,147 @@ TEST_F(RunnerTest, EveryVectorIsHookedWhileTheProgramRunsAndPutBackAfter) {
     }
 }
 
+// However kvnrun ends, DOS frees its block, and anything loaded there next
+// would run where a vector left pointing into it leads: every vector must
+// be as before (and the next program run as usual).
+class RunnerWayOutTest : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        installProbe("C:\\EDIT.COM");
+        for (int number = 0; number < 256; ++number) table.push_back(pc.vector(static_cast<uint8_t>(number)));
+    }
+    // BREAK ON, as FreeDOS ships: DOS takes a pending break at any call.
+    void breakOn() {
+        platform::Registers on{};
+        on.ax = 0x3301;
+        on.dx = 1;
+        pc.callInterrupt(0x21, on);
+    }
+    // What the BIOS does at Ctrl+Break: its flag, then INT 1Bh (DOS's
+    // handler leaves the break pending).
+    void ctrlBreak() {
+        pc.writeByte(0x40, 0x71, 0x80);
+        platform::Registers none{};
+        pc.callInterrupt(0x1B, none);
+    }
+    // Ctrl+Break right before kvnrun's own INT 21h call number `call`
+    // (counted from 0); false when kvnrun made fewer calls.
+    bool breakAtCall(int call) {
+        int made = 0;
+        bool broke = false;
+        const platform::FarPointer dosEntry = pc.vector(0x21);
+        pc.setVector(0x21, pc.addNativeHandler([&, dosEntry](platform::Registers& r) {
+            const bool kvnrun = !dos->runs().empty() && dos->currentPsp() == dos->runs().front().psp;
+            if (kvnrun && made++ == call) {
+                ctrlBreak();
+                broke = true;
+            }
+            pc.callVector(dosEntry, r);
+        }));
+        runRunner("macros edit");
+        pc.setVector(0x21, dosEntry);
+        return broke;
+    }
+    void expectNothingLeft() {
+        for (int number = 0; number < 256; ++number)
+            EXPECT_TRUE(sameVector(pc.vector(static_cast<uint8_t>(number)), table[number]))
+                << "vector " << std::hex << number << " changed";
+        EXPECT_EQ(dos->memoryChain().size(), memoryBefore);
+        installEditor();
+        pc.type("next\r");
+        ASSERT_TRUE(dos->runProgram("EDIT").started);
+        EXPECT_EQ(editorLines, std::vector<std::string>{"next"});
+    }
+    VectorSet table;
+    size_t memoryBefore = 0;
+};
+
+TEST_F(RunnerWayOutTest, CriticalErrorsLeaveNoVectorIntoKvnrun) {
+    const struct {
+        const char* name;
+        const char* arguments;
+        uint8_t answersAllowed;  // by drive A:'s errors
+        std::string output;
+    } cases[] = {
+        // Its own handler answers Fail: the shell's would answer Abort.
+        {"the program on an empty A:", "macros a:prog", host::defaultCriticalErrorAnswers,
+         "Could not run program [a:prog].\r\n"},
+        {"the macro file on an empty A:", "a:macros edit", host::defaultCriticalErrorAnswers,
+         "File [a:macros.kvn] not found.\r\n\a"},
+        // A Fail not allowed is DOS's Abort, whoever answers.
+        {"the program on A:, only Retry allowed: Abort", "macros a:prog", 0x10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        memoryBefore = dos->memoryChain().size();
+        dos->setFloppyDrive(host::FloppyDrive::Empty);
+        dos->setCriticalErrorAnswers(c.answersAllowed);
+        host::ProgramResult result = runRunner(c.arguments);
+        ASSERT_TRUE(result.started);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_TRUE(ranPath.empty());
+        expectNothingLeft();
+    }
+}
+
+TEST_F(RunnerWayOutTest, CtrlBreakAtAnyOfItsDosCallsLeavesNoVectorIntoKvnrun) {
+    int call = 0;
+    for (;; ++call) {
+        SCOPED_TRACE("Ctrl+Break before call " + std::to_string(call));
+        SetUp();
+        memoryBefore = dos->memoryChain().size();
+        breakOn();
+        if (!breakAtCall(call)) break;
+        EXPECT_FALSE(dos->breakPending());
+        expectNothingLeft();
+        ASSERT_LT(call, 200);
+    }
+    EXPECT_GT(call, 10) << "kvnrun's calls were not seen";
+}
+
+// The child gets the handlers kvnrun inherited, and however it ends
+// kvnrun goes on and takes the engine out.
+TEST_F(RunnerWayOutTest, TheChildInheritsTheShellsHandlersAndMayEndAnyWay) {
+    const struct {
+        const char* name;
+        bool abort;  // else a Ctrl+Break at a console call
+    } cases[] = {{"the child ended by Abort", true}, {"the child ended by Ctrl+Break", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        memoryBefore = dos->memoryChain().size();
+        dos->setFloppyDrive(host::FloppyDrive::Empty);
+        platform::FarPointer controlC{}, criticalError{};
+        bool childGoesOn = false;
+        dos->installProgram("C:\\EDIT.COM", [&](const host::ProgramContext&) {
+            controlC = pc.vector(0x23);
+            criticalError = pc.vector(0x24);
+            platform::Registers call{};
+            if (c.abort) {
+                static const char name[] = "A:X";
+                call.ax = 0x3D00;
+                call.ds = platform::dataSegment();
+                call.dx = platform::nearOffset(name);
+            } else {
+                ctrlBreak();
+                call.ax = 0x0B00;
+            }
+            pc.callInterrupt(0x21, call);
+            childGoesOn = true;
+            return 0;
+        });
+        host::ProgramResult result = runRunner("macros edit");
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(childGoesOn);
+        EXPECT_TRUE(sameVector(controlC, table[0x23]));
+        EXPECT_TRUE(sameVector(criticalError, table[0x24]));
+        EXPECT_EQ(result.run.exitCode, 0);
+        expectNothingLeft();
+    }
+}
+
 TEST_F(RunnerTest, TheProgramIsSearchedInTheCurrentFolderThenAlongPath) {
     struct Case {
         const char* name;
