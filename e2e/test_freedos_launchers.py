@@ -1,8 +1,13 @@
 """KVNRUN on the FreeDOS kernel, around a test program and around a second
 FreeCOM: the macro reaches the child, all five vectors lead into KVNRUN
 while the child runs (seen from outside, in guest memory, as well as by
-SURVEY) and are as before once it has ended, with and without -F.
+SURVEY) and are as before once it has ended, with and without -F. And its
+ways out: a critical error on an empty drive B: (its own, and its child's
+answered Abort), Ctrl+Break with BREAK ON at its own call and at the EXEC
+that the inherited handler answers; after each the whole vector table is as
+before and the next program, loaded where KVNRUN lay, runs.
 """
+import re
 import time
 import unittest
 
@@ -60,6 +65,85 @@ class RunnerTests(freedos_harness.FreeDosTestCase):
 class FolderNameTests(launchers.FolderNameChecks, freedos_harness.FreeDosTestCase):
     def launcher_session(self):
         return self.freedos()
+
+
+MACRO = "Macro:<F5>\nabc\nEndmacro\n"
+# FreeCOM's critical-error question.
+QUESTION = "(A)bort"
+
+
+class WayOutTests(freedos_harness.FreeDosTestCase):
+    def second_shell(self, **options):
+        dos = self.freedos(**options)
+        dos.copy_programs("KVNRUN", "SURVEY", "BREAKAT")
+        dos.write_file("M.KVN", support.compile_listing(MACRO))
+        dos.batch("BREAK ON", "COMMAND")
+        dos.start()
+        dos.wait_for_prompt()
+        # INT 22h at the prompt is the terminate address of the program
+        # that ended last: one run from this shell first.
+        self.command(dos, "SURVEY VECTORS BEFORE.TXT")
+        return dos
+
+    def command(self, dos, line, answer=None):
+        """Types a command line and waits for the prompt after it; answer
+        is typed at FreeCOM's critical-error question, which must come
+        (None: it must not)."""
+        dos.type_text(line + "\n")
+        screen = dos.wait_for_screen(lambda s: QUESTION in s.cursor_line()
+                                     or re.fullmatch(r"[A-Z]:\\[^>]*>", s.cursor_line()) is not None
+                                     and line not in s.cursor_line(), timeout=30, what="the question or a prompt")
+        asked = QUESTION in screen.cursor_line()
+        self.assertEqual(asked, answer is not None, "FreeCOM's critical-error question after %r" % line)
+        if asked:
+            dos.type_text(answer)
+        return dos.wait_for_prompt(timeout=30)
+
+    def assert_nothing_left(self, dos, before):
+        """Every vector as before, and a program loaded into the memory
+        KVNRUN held runs to its end."""
+        self.assertEqual(dos.vectors(), before)
+        self.command(dos, "SURVEY VECTORS AFTER.TXT")
+        dos.finish("exit\n", timeout=30)
+        self.assertTrue(dos.has_file("AFTER.TXT"))
+
+    def test_a_critical_error_under_kvnrun(self):
+        cases = (
+            # KVNRUN's own handler answers Fail: no question, no Abort.
+            ("its own search on B:", "KVNRUN M.KVN B:PROG > RUN.OUT", None, b"Could not run program [B:PROG].\r\n"),
+            # The child asks with the shell's handler, and Abort ends it alone.
+            ("the child's file on B:", "KVNRUN M.KVN SURVEY VECTORS B:V.TXT > RUN.OUT", "a", b""),
+        )
+        for name, line, answer, output in cases:
+            with self.subTest(name):
+                dos = self.second_shell(drive_b="empty")
+                before = dos.vectors()
+                self.command(dos, line, answer)
+                self.assert_nothing_left(dos, before)
+                self.assertEqual(dos.read_file("RUN.OUT"), output)
+
+    def test_ctrl_break_with_break_on(self):
+        cases = (
+            # After the child: KVNRUN's own INT 23h, and it goes on.
+            ("at its exit code call", "4D", True),
+            # At EXEC the handler is the inherited one, which ends KVNRUN:
+            # its PSP's terminate address unhooks.
+            ("at its EXEC", "4B", False),
+        )
+        for name, function, child_ran in cases:
+            with self.subTest(name):
+                dos = self.second_shell()
+                # The second of these calls from now on: the shell's EXEC of
+                # KVNRUN or its 4Dh after BREAKAT, then KVNRUN's own.
+                self.command(dos, "BREAKAT %s 2" % function)
+                before = dos.vectors()
+                screen = self.command(dos, "KVNRUN M.KVN SURVEY VECTORS DURING.TXT")
+                self.assertIn("^C", screen.text())
+                # After a break the shell drops the first key typed.
+                dos.press("Return")
+                dos.wait_for_prompt(timeout=30)
+                self.assertEqual(dos.read_running_file("DURING.TXT") is not None, child_ran)
+                self.assert_nothing_left(dos, before)
 
 
 if __name__ == "__main__":
