@@ -9,6 +9,9 @@ as it was, loads a second file into that copy, opens the menu, plays a
 macro, records one and saves it, and removes the copy with /U, which gives
 the upper memory block back (the whole chain as before, upper memory
 included). KVNRUN then plays the saved recording into a program.
+
+With less upper memory than KVNRES and a large store need, the program
+block goes high and the store low, in a block of its own; /U frees both.
 """
 import re
 import time
