@@ -22,6 +22,7 @@ bool isTerminator(const MacroHeader& header) { return header.scanCode == 0 && he
 
 uint16_t eventWordCount(uint16_t word) {
     if (eventKind(word) == MatchScreenEvent) return static_cast<uint16_t>(2 + (eventValue(word) + 1) / 2);
+    if (eventKind(word) == ProgramEvent) return static_cast<uint16_t>(1 + (eventValue(word) + 1) / 2);
     return 1;
 }
 

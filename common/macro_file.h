@@ -30,7 +30,7 @@ static_assert(sizeof(MacroHeader) == 5, "macro header is 5 bytes");
 constexpr uint16_t macroHeaderBytes = sizeof(MacroHeader);
 
 // Event kinds: the high byte of an event word. Keys use 00h to F0h (their
-// scan code); F1h to F8h are not assigned.
+// scan code); F2h to F8h are not assigned.
 enum MacroEventKind : uint8_t {
     DelayEvent = 0xFF,
     PauseEvent = 0xFE,
@@ -39,7 +39,12 @@ enum MacroEventKind : uint8_t {
     RepeatEvent = 0xFB,
     MatchScreenEvent = 0xFA,
     DelayAllEvent = 0xF9,
+    // Limits its macro to one program: the low byte is the name's length,
+    // the name (upper case) follows two characters to a word, first in the
+    // low byte, as a match screen keeps its text. Only at a macro's start.
+    ProgramEvent = 0xF1,
 };
+constexpr uint8_t longestProgramName = 8;  // a DOS file name without its extension
 constexpr uint8_t highestKeyScanCode = 0xF0;
 constexpr uint16_t noKeyEventWord = 0x00FF;  // NoKeyEvent: status reports no key waiting
 
@@ -68,7 +73,7 @@ uint32_t nextMacroRecord(const uint8_t* store, uint32_t offset);
 bool isTerminator(const MacroHeader& header);
 
 // Words the event occupies: a match-screen event carries its position and
-// text, every other kind is one word.
+// text, a program event its name, every other kind is one word.
 uint16_t eventWordCount(uint16_t word);
 
 void fillMacroFileHeader(MacroFileHeader& header, uint16_t storeParagraphs);

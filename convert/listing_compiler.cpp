@@ -32,6 +32,10 @@ struct CompilerState {
     uint16_t eventCount;
     bool tooManyEvents;
     PendingRun run;
+    // A program event may stand only in front of every other event.
+    bool otherEventSeen;
+    // The macro is for some programs only: it hides no later macro on its key.
+    bool programsNamed;
     uint32_t lineNumber;
     uint32_t macroLineNumber;
     uint32_t storeBytes;
@@ -83,6 +87,10 @@ void closeMacro() {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "event words are written as they are held");
     emitBytes(state.events, 2u * state.eventCount);
     state.storeBytes += macroHeaderBytes + 2u * state.eventCount;
+    // Known only now whether it named programs.
+    if (!state.programsNamed)
+        rememberMacroKey(eventWord(state.header.scanCode, state.header.character), state.header.shiftMask,
+                         state.macroLineNumber);
 }
 
 // "FILE:LINE:COLUMN: error: " for editors, columns from 1.
@@ -152,7 +160,35 @@ void checkMacroKey() {
         warning.value = sameShifts;
         addWarning(warning);
     }
-    rememberMacroKey(word, header.shiftMask, state.lineNumber);
+}
+
+char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+// "<Program:NAME>" at start, in front of every other event of the macro:
+// no row of the key-name table, so it comes here when a token is in none.
+// F1h with the name's length, then the name in upper case, two characters
+// to a word as a match screen keeps its text. A name is a DOS file name
+// without its extension: 1 to 8 characters, no blank, no dot.
+bool compileProgramEvent(uint16_t start, uint16_t& at) {
+    static const char keyword[] = "<program:";
+    constexpr uint16_t keywordLength = sizeof keyword - 1;
+    const char* line = state.line;
+    if (state.otherEventSeen || start + keywordLength >= state.lineLength ||
+        !sameIgnoringCase(line + start, keyword, keywordLength))
+        return false;
+    uint16_t name = static_cast<uint16_t>(start + keywordLength), end = name;
+    for (; end < state.lineLength && line[end] != '>'; ++end)
+        if (static_cast<uint8_t>(line[end]) <= ' ' || line[end] == '.') return false;
+    uint16_t length = static_cast<uint16_t>(end - name);
+    if (end == state.lineLength || length == 0 || length > longestProgramName) return false;
+    appendEvent(eventWord(ProgramEvent, static_cast<uint8_t>(length)));
+    for (uint16_t i = 0; i < length; i += 2) {
+        char second = i + 1 < length ? upperLetter(line[name + i + 1]) : '\0';
+        appendEvent(eventWord(static_cast<uint8_t>(second), static_cast<uint8_t>(upperLetter(line[name + i]))));
+    }
+    at = static_cast<uint16_t>(end + 1);
+    state.programsNamed = true;
+    return true;
 }
 
 bool compileMacroLine() {
@@ -179,6 +215,7 @@ bool compileMacroLine() {
     checkMacroKey();
     state.eventCount = 0;
     state.run.count = 0;
+    state.otherEventSeen = state.programsNamed = false;
     state.macroBegun = true;
     state.inBody = true;
     state.macroLineNumber = state.lineNumber;
@@ -190,9 +227,11 @@ bool compileBodyLine() {
     while (at < state.lineLength) {
         ListingToken token;
         if (!readListingToken(state.line, state.lineLength, at, token)) {
+            if (compileProgramEvent(token.start, at)) continue;
             reportLineError(keyDefinitionIncorrect, token.start);
             return false;
         }
+        state.otherEventSeen = true;
         noteLargeNumber(token);
         if (token.kind > highestKeyScanCode || token.rawWord) flushRun();
         if (token.kind == ShiftStateEvent && !token.rawWord) {

@@ -10,6 +10,7 @@
 #include "convert/buffered_file.h"
 #include "convert/console_messages.h"
 #include "convert/file_names.h"
+#include "convert/program_event.h"
 #include "convert/raw_key.h"
 
 namespace {
@@ -175,10 +176,24 @@ MacroOutcome listEvents(uint16_t eventCount) {
     uint16_t remaining = eventCount;
     int repeatCount = 0;
     bool lastWasShift = false;
+    bool programsMayFollow = true;
     emptyLine();
     while (remaining > 0) {
         if (!readWord(event.word)) return MacroOutcome::FileEnded;
         --remaining;
+        if (programsMayFollow && eventKind(event.word) == ProgramEvent) {
+            uint16_t words[mostProgramEventWords] = {event.word};
+            uint16_t count = eventWordCount(event.word), got = 1;
+            for (; got < count && got < mostProgramEventWords && remaining > 0; ++got, --remaining)
+                if (!readWord(words[got])) return MacroOutcome::FileEnded;
+            ProgramName name;
+            // Any other word of this kind has no name, as before.
+            if (programNameOf(words, got, name)) {
+                addItem(item, formatProgramItem(name, item));
+                continue;
+            }
+        }
+        programsMayFollow = false;
         if (eventKind(event.word) == RepeatEvent) {
             repeatCount = eventValue(event.word) - 1;
             continue;
@@ -253,6 +268,7 @@ struct LosslessState {
     uint16_t runCount;     // how many of it in a row (0: none)
     bool lastWasShift;     // shift keywords side by side would join
     bool lastWasMatch;     // a ">" right behind a match screen would join its text
+    bool otherEventListed; // a program event behind it would not compile
     uint16_t remaining;    // words of the macro not read yet
     bool pushedBack;
     uint16_t pushedWord;
@@ -345,6 +361,22 @@ void addMatchScreen(uint16_t word) {
     lossless.runCount = 0;
 }
 
+// A program event in front of every other event as "<Program:NAME>" when
+// txt2kvn reads it back to the same words, else every word of it raw.
+void addProgram(uint16_t word) {
+    uint16_t words[mostProgramEventWords] = {word};
+    uint16_t count = eventWordCount(word), got = 1;
+    while (got < count && got < mostProgramEventWords && nextWord(words[got])) ++got;
+    ProgramName name;
+    if (lossless.otherEventListed || !programNameOf(words, got, name)) {
+        for (uint16_t i = 0; i < got; ++i) addRawWord(words[i]);
+        lossless.otherEventListed = true;
+        return;
+    }
+    static char item[longestProgramItem + 1];
+    addLosslessItem(item, formatProgramItem(name, item), false);
+}
+
 // A repeat of 3 to 255 in front of a key with a token lists as that many
 // keys, as txt2kvn packs them again; any other repeat word stands raw.
 void addRepeat(uint16_t word) {
@@ -372,6 +404,8 @@ void addRepeat(uint16_t word) {
 void addLosslessEvent(uint16_t word) {
     static char item[itemCapacity];
     uint8_t value = eventValue(word);
+    if (eventKind(word) == ProgramEvent) return addProgram(word);
+    lossless.otherEventListed = true;
     switch (eventKind(word)) {
     case DelayEvent:
         formatText(item, itemCapacity, "<Delay:%d>", value);

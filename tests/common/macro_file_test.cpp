@@ -20,6 +20,8 @@ TEST(StoreParagraphsFor, AlwaysLeavesOneToSixteenFillBytes) {
 TEST(EventWordCount, CountsMatchScreenTextWords) {
     EXPECT_EQ(eventWordCount(0xFA05), 5);  // 2 + (5 + 1) / 2
     EXPECT_EQ(eventWordCount(0xFA04), 4);
+    EXPECT_EQ(eventWordCount(0xF107), 5);  // 1 + (7 + 1) / 2: the name of a program event
+    EXPECT_EQ(eventWordCount(0xF108), 5);
     EXPECT_EQ(eventWordCount(0xFAFF), 130);
     EXPECT_EQ(eventWordCount(0x1E61), 1);
     EXPECT_EQ(eventWordCount(0xFB05), 1);
