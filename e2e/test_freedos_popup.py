@@ -8,7 +8,8 @@ popup must wait for a moment outside DOS and outside the disk call: the
 tests open it there again and again, look at InDOS (and at DISKMARK's count
 of BIOS disk calls under way) with the machine held, and save a macro file
 from it in the middle of the program's own disk work; the file system is
-sound afterwards.
+sound afterwards. A print screen that a macro reaches while the menu is
+open waits until the menu has closed, and prints the program's row.
 """
 import re
 import struct
@@ -144,6 +145,39 @@ class PopupAtThePromptTests(freedos_harness.FreeDosTestCase):
         self.assertIn("REC.KVN", dos.read_file("LIST.TXT").decode("latin-1").split())
         listing = support.list_macro_file(dos.read_file("REC.KVN"))
         self.assertEqual(listing.rstrip("\n"), "Macro:<F6>\necho hi\nEndmacro")
+
+
+class PrintScreenTests(freedos_harness.FreeDosTestCase):
+    # PRTMARK stands for the BIOS's INT 5: it counts the print screens and
+    # keeps the top row as it was at the latest one.
+    def test_a_print_screen_reached_while_the_menu_is_open_waits_until_it_has_closed(self):
+        dos = self.freedos()
+        dos.copy_programs("PRTMARK", "KVNRES")
+        dos.write_file("P.KVN", support.compile_listing("Macro:<F5>\n<Delay:36><Print Screen>\nEndmacro\n"))
+        dos.batch("@ECHO OFF", "CLS", "ECHO " + FIRST_ROW_TEXT, "PRTMARK", "KVNRES P.KVN > RES.OUT", "COMMAND")
+        dos.start()
+        dos.wait_for_prompt()
+        first_row = dos.screen().row_bytes(0)
+        segment, offset = dos.vectors([0x67])[0x67]
+        record = segment * 16 + offset
+
+        def prints():
+            return struct.unpack("<H", dos.read_memory(record, 2))[0]
+
+        dos.press("F5")  # two seconds of delay, then the print screen
+        dos.press("ctrl+alt+m")
+        dos.wait_for_screen(lambda s: "DELAYING" in s.row_text(0), timeout=5)
+        time.sleep(3.0)  # the delay runs out while the menu is open
+        self.assertEqual(prints(), 0, "printed while the menu was open")
+        dos.press("Escape")
+        dos.wait_for_screen(row_zero_is(first_row), timeout=5)
+        deadline = time.monotonic() + 5
+        while prints() == 0 and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(prints(), 1)
+        self.assertEqual(dos.read_memory(record + 2, 160), first_row, "the program's row was printed")
+        dos.finish("exit\n")
+        self.assertEqual(dos.read_file("RES.OUT"), b"")
 
 
 class PopupWhileDosWorksTests(freedos_harness.FreeDosTestCase):
