@@ -9,7 +9,11 @@ and on the FreeDOS kernel under QEMU:
   F3  the memory a program run under KVNRUN loses: the block the program
       gets alone, less the block it gets under KVNRUN (its own block as
       the walk finds it, shrunk by its start-up, and the free blocks right
-      behind, which it gave back).
+      behind, which it gave back);
+  F4  on FreeDOS under the 386 memory manager, KVNRES loaded high (LH):
+      where its block lands, what it keeps there, and the free
+      conventional and upper memory before, while resident and after
+      KVNRES /U (SURVEY UPPER: the chain with upper memory linked in).
 
     ctest --test-dir build -R e2e_footprint_benchmarks -V
 """
@@ -23,6 +27,7 @@ import freedos_harness
 import harness
 
 PARAGRAPH = 16
+UPPER_MEMORY_START = 0xA000  # the first segment past conventional memory
 PSP_BYTES = 256
 # 16 macros of 125 keys: 16 x (5 + 250) bytes and the terminator fill 256
 # paragraphs, a 4 KiB store body.
@@ -127,6 +132,37 @@ class FootprintFigures:
                "%d with a 4 KB file (alone it gets %d bytes)"
                % (self.platform, given["ALONE.TXT"] - given["SMALL.TXT"], given["ALONE.TXT"] - given["FOUR.TXT"],
                   given["ALONE.TXT"]))
+
+
+class FreeDosLoadedHighFootprint(freedos_harness.FreeDosTestCase):
+    memory_manager = True
+
+    def test_f4_kvnres_loaded_high(self):
+        dos = self.freedos()
+        dos.copy_programs("KVNRES", "SURVEY")
+        dos.batch("SURVEY UPPER BEFORE.TXT", "LH KVNRES", "SURVEY UPPER LOADED.TXT", "KVNRES /U",
+                  "SURVEY UPPER AFTER.TXT")
+        dos.run()
+
+        def free(name):
+            # Free neighbours count as the one block the kernel makes of
+            # them at its next allocation.
+            merged = []
+            for block in memory_blocks(dos.read_file(name)):
+                if block[1] == 0 and merged and merged[-1][1] == 0:
+                    merged[-1] = (merged[-1][0], 0, merged[-1][2] + 1 + block[2])
+                else:
+                    merged.append(block[:3])
+            low = sum(b[2] for b in merged if b[1] == 0 and b[0] < UPPER_MEMORY_START) * PARAGRAPH
+            high = sum(b[2] for b in merged if b[1] == 0 and b[0] >= UPPER_MEMORY_START) * PARAGRAPH
+            return low, high
+        program_block = next(b for b in memory_blocks(dos.read_file("LOADED.TXT")) if b[3] == "KVNRES")
+        (low0, high0), (low1, high1), (low2, high2) = free("BEFORE.TXT"), free("LOADED.TXT"), free("AFTER.TXT")
+        report("F4 FreeDOS under the memory manager: LH KVNRES, no file: its block at %04Xh (header), %d bytes "
+               "(%d with the header); free conventional memory %d / %d / %d bytes, free upper memory %d / %d / %d "
+               "bytes (before, resident, after KVNRES /U)"
+               % (program_block[0], program_block[2] * PARAGRAPH, (program_block[2] + 1) * PARAGRAPH,
+                  low0, low1, low2, high0, high1, high2))
 
 
 class DosBoxFootprint(FootprintFigures, harness.DosBoxTestCase):
