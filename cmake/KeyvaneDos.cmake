@@ -146,8 +146,16 @@ set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
   -fno-caller-saves                 # values live across calls stay in preserved registers, not saved around each call
 )
 
+# What SMALL_CODE adds to the compile: the code-generation flags of a whole
+# program, file by file (no link-time optimisation, no 16-bit calls).
+set(KEYVANE_DOS_SMALL_CODE_FLAGS
+  -fomit-frame-pointer              # no EBP frame: smaller code and smaller stack frames
+  -Oz                               # size before every speed trade GCC knows; the last -O wins over -Os
+  -fno-if-conversion                # no branch-free flag arithmetic: a short jump is smaller in 16-bit code
+)
+
 function(keyvane_dos_program NAME)
-  cmake_parse_arguments(ARG "WHOLE_PROGRAM;STAYS_RESIDENT" "STACK;OUTPUT_DIRECTORY;FORCE_CPU" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_PROGRAM;SMALL_CODE;STAYS_RESIDENT" "STACK;OUTPUT_DIRECTORY;FORCE_CPU" "SOURCES" ${ARGN})
   if(NOT ARG_STACK)
     message(FATAL_ERROR "keyvane_dos_program(${NAME}): give the stack size in bytes (STACK n)")
   endif()
@@ -159,6 +167,9 @@ function(keyvane_dos_program NAME)
   set(KEYVANE_DOS_EXTRA_FLAGS)
   if(ARG_WHOLE_PROGRAM)
     set(KEYVANE_DOS_EXTRA_FLAGS ${KEYVANE_DOS_WHOLE_PROGRAM_FLAGS})
+  endif()
+  if(ARG_SMALL_CODE)
+    set(KEYVANE_DOS_EXTRA_FLAGS ${KEYVANE_DOS_SMALL_CODE_FLAGS})
   endif()
   if(ARG_FORCE_CPU)
     list(APPEND KEYVANE_DOS_EXTRA_FLAGS -DKEYVANE_DOS_FORCE_CPU=${ARG_FORCE_CPU})

@@ -6,7 +6,9 @@
 
 #include "platform/file_io.h"
 
-constexpr uint16_t fileBufferBytes = 1024;
+// A quarter KiB: DOS keeps its own sector buffers, so a smaller block
+// costs only more calls, and txt2kvn has no more to spare in its 64 KiB.
+constexpr uint16_t fileBufferBytes = 256;
 
 struct InputFile {
     platform::FileHandle handle;

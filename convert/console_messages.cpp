@@ -4,9 +4,9 @@
 #include "platform/console.h"
 
 void printMessage(const char* format, ...) {
-    // Long enough for any two file names with their words, and for a name
-    // typed far too long.
-    static char message[1100];
+    // Long enough for any two file names (fileNameCapacity) with their
+    // words; a name typed far too long is cut, past any that DOS passes.
+    static char message[560];
     va_list arguments;
     va_start(arguments, format);
     uint32_t length = formatTextList(message, sizeof(message), format, arguments);

@@ -1,5 +1,6 @@
 #include "convert/listing_compiler.h"
 
+#include "common/key_aliases.h"
 #include "common/macro_file.h"
 #include "common/text.h"
 #include "convert/backup_file.h"
@@ -115,6 +116,21 @@ void reportLineError(const char* message, uint16_t caretColumn) {
 
 const char* const keyDefinitionIncorrect = "Key definition incorrect on line %d.";
 
+// A bracketed name that is in no row: the error, then the names it is
+// nearest to, when one is near.
+void reportKeyError(uint16_t caretColumn, uint16_t tokenStart) {
+    reportLineError(keyDefinitionIncorrect, caretColumn);
+    if (state.line[tokenStart] != '<') return;
+    uint16_t end = static_cast<uint16_t>(tokenStart + 1);
+    while (end < state.lineLength && state.line[end] != '>' && state.line[end] != ':') ++end;
+    if (end < state.lineLength) ++end;
+    const char* names[mostKeySuggestions];
+    uint8_t count = suggestKeyNames(state.line + tokenStart, static_cast<uint16_t>(end - tokenStart), names);
+    if (count == 1) printMessage("Did you mean %s?\n", names[0]);
+    if (count == 2) printMessage("Did you mean %s or %s?\n", names[0], names[1]);
+    if (count == 3) printMessage("Did you mean %s, %s or %s?\n", names[0], names[1], names[2]);
+}
+
 void warnAt(WarningKind kind, uint16_t column, uint32_t line = state.lineNumber) {
     CompileWarning warning{};
     warning.kind = kind;
@@ -197,7 +213,7 @@ bool compileMacroLine() {
     for (uint16_t at = macroLineKeyColumn; at < state.lineLength;) {
         ListingToken token;
         if (!readListingToken(state.line, state.lineLength, at, token)) {
-            reportLineError(keyDefinitionIncorrect, macroLineKeyColumn);
+            reportKeyError(macroLineKeyColumn, token.start);
             return false;
         }
         noteLargeNumber(token);
@@ -228,7 +244,7 @@ bool compileBodyLine() {
         ListingToken token;
         if (!readListingToken(state.line, state.lineLength, at, token)) {
             if (compileProgramEvent(token.start, at)) continue;
-            reportLineError(keyDefinitionIncorrect, token.start);
+            reportKeyError(token.start, token.start);
             return false;
         }
         state.otherEventSeen = true;
@@ -240,7 +256,7 @@ bool compileBodyLine() {
             bool more = false;
             while (at < state.lineLength) {
                 if (!readListingToken(state.line, state.lineLength, at, token)) {
-                    reportLineError(keyDefinitionIncorrect, token.start);
+                    reportKeyError(token.start, token.start);
                     return false;
                 }
                 noteLargeNumber(token);
@@ -260,16 +276,18 @@ bool compileBodyLine() {
             continue;
         }
         if (token.kind == MatchScreenEvent) {
-            static MatchScreenText match;
+            MatchScreenText match;
             if (!token.endsAtColon || !readMatchScreenText(state.line, state.lineLength, at, match)) {
                 reportLineError(keyDefinitionIncorrect, token.start);
                 return false;
             }
             appendEvent(eventWord(MatchScreenEvent, match.length));
             appendEvent(eventWord(match.column, match.row));
+            uint16_t from = match.textStart;
             for (uint16_t i = 0; i < match.length; i += 2) {
-                uint8_t second = i + 1 < match.length ? static_cast<uint8_t>(match.text[i + 1]) : 0;
-                appendEvent(eventWord(second, static_cast<uint8_t>(match.text[i])));
+                uint8_t first = static_cast<uint8_t>(nextMatchTextByte(state.line, from));
+                uint8_t second = i + 1 < match.length ? static_cast<uint8_t>(nextMatchTextByte(state.line, from)) : 0;
+                appendEvent(eventWord(second, first));
             }
             continue;
         }
@@ -418,7 +436,14 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
         closeInput(state.text);
         return 1;
     }
-    static char sideName[fileNameCapacity];
+    // The side name is worked out into buffers that are free at that
+    // moment: the line before the compile, the event buffer after it (and
+    // after the warnings, which use it); txt2kvn has no 260 bytes to keep
+    // it in. The choice depends only on the two names, so it comes out the
+    // same each time.
+    static_assert(sizeof(state.line) >= fileNameCapacity, "the side name fits the line buffer");
+    static_assert(sizeof(state.events) >= fileNameCapacity, "the side name fits the event buffer");
+    char* sideName = state.line;
     if (!chooseSideName(textName, macroName, sideName) || !createOutput(state.macros, sideName)) {
         printMessage("Macro file [%s] could not be created.\n", macroName);
         closeInput(state.text);
@@ -428,19 +453,21 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
     bool compiled = compileText() && finishMacroFile();
     closeInput(state.text);
     bool written = closeOutput(state.macros);
+    sideName = reinterpret_cast<char*>(state.events);
     if (!compiled) {
         // Warnings are about a macro file; after an error there is none.
+        chooseSideName(textName, macroName, sideName);
         platform::removeFile(sideName);
         return 1;
     }
     printWarnings(textName, editorName);
+    chooseSideName(textName, macroName, sideName);
     if (!written) {
         platform::removeFile(sideName);
         printMessage("Macro file [%s] could not be written.\n", macroName);
         return 1;
     }
     // The line buffer is free once the text has compiled.
-    static_assert(sizeof(state.line) >= fileNameCapacity, "the backup name fits the line buffer");
     if (!keepOldFile(macroName, macroBackupExtension, textName, "macro file", state.line)) {
         platform::removeFile(sideName);
         return 1;

@@ -1,5 +1,6 @@
 #include "convert/listing_tokens.h"
 
+#include "common/key_aliases.h"
 #include "common/key_names.h"
 #include "common/text.h"
 
@@ -53,7 +54,9 @@ bool readBracketed(const char* line, uint16_t length, uint16_t& at, ListingToken
     char name[longestKeyName + 1];
     for (uint16_t i = 0; i + 1 < nameLength; ++i) name[i] = line[at + i];
     name[nameLength - 1] = '>';
-    if (!lookupKeyCode(name, nameLength, NameComparison::IgnoringCase, token.kind, token.value)) return false;
+    if (!lookupKeyCode(name, nameLength, NameComparison::IgnoringCase, token.kind, token.value) &&
+        !lookupKeyAlias(name, nameLength, token.kind, token.value))
+        return false;
     bool closed = end < length && line[end] == '>';
     token.endsAtColon = end < length && line[end] == ':';
     at = closed ? static_cast<uint16_t>(end + 1) : end;
@@ -125,6 +128,7 @@ bool readMatchScreenText(const char* line, uint16_t length, uint16_t& at, MatchS
     if (!readPositionNumber(line, length, at, column) || column < 1 || column > largestColumn) return false;
     match.row = static_cast<uint8_t>(row - 1);
     match.column = static_cast<uint8_t>(column - 1);
+    match.textStart = at;
     uint16_t textLength = 0;
     while (at < length) {
         char c = line[at];
@@ -138,7 +142,7 @@ bool readMatchScreenText(const char* line, uint16_t length, uint16_t& at, MatchS
             }
         }
         if (textLength == longestMatchText) return false;
-        match.text[textLength++] = c;
+        ++textLength;
         ++at;
     }
     return false;

@@ -28,11 +28,19 @@ struct ListingToken {
 bool readListingToken(const char* line, uint16_t length, uint16_t& at, ListingToken& token);
 
 struct MatchScreenText {
-    uint8_t row;     // from 0, as the file holds it
-    uint8_t column;  // from 0
-    uint8_t length;
-    char text[longestMatchText];
+    uint8_t row;         // from 0, as the file holds it
+    uint8_t column;      // from 0
+    uint8_t length;      // of the text, each ">>" counted as one ">"
+    uint16_t textStart;  // where the text stands in the line, as written
 };
+
+// The text's next byte, read from the line at `at` (">>" gives one ">"):
+// the text needs no room of its own.
+inline char nextMatchTextByte(const char* line, uint16_t& at) {
+    char c = line[at++];
+    if (c == '>') ++at;
+    return c;
+}
 
 // Reads ":row,column,text>" behind a match-screen keyword whose name ended
 // at the colon (endsAtColon). False when the colon is missing, a number is out of range or not followed by ",", the

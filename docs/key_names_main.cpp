@@ -3,12 +3,15 @@
 //
 //   section <TAB> title <TAB> rows
 //   row <TAB> scan code <TAB> character <TAB> name
+//   alias <TAB> spelling <TAB> name        (the other spellings txt2kvn reads)
+//   shift <TAB> spelling <TAB> shift word
 //
 // The codes in hexadecimal; a name of one character is left out (the
 // character code is that character), longer names are printed as they are.
 #include <stdio.h>
 #include <string.h>
 
+#include "common/key_aliases.h"
 #include "common/key_names.h"
 
 int main() {
@@ -22,5 +25,7 @@ int main() {
                    strlen(entry.name) > 1 ? entry.name : "");
         }
     }
+    for (const KeyNameAlias& alias : KeyNameAliases) printf("alias\t<%s>\t<%s>\n", alias.spelling, alias.name);
+    for (const KeyNameAlias& shift : ShiftWords) printf("shift\t%s\t%s\n", shift.spelling, shift.name);
     return 0;
 }

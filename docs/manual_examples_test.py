@@ -99,6 +99,39 @@ class ManualTests(unittest.TestCase):
                 self.assertEqual(status, 0, output)
                 self.assertNotIn("no macro", output)
 
+    def test_the_other_spellings_of_key_names_are_those_txt2kvn_reads(self):
+        with open(KEY_NAMES, encoding="latin-1") as f:
+            rows = [line.rstrip("\n").split("\t") for line in f]
+        aliases = sorted((fields[1], fields[2]) for fields in rows if fields[0] == "alias")
+        shifts = [fields[1] for fields in rows if fields[0] == "shift"]
+        self.assertGreater(len(aliases), 20)
+        with open(MANUAL, encoding="utf-8") as f:
+            manual = f.read()
+        section = re.search(r"\n## TXT2KVN: other spellings of key names\n(.*?)(?=\n## )", manual, re.S).group(1)
+        text = " ".join(section.split())
+        # "- `<Page Up>`: `<PgUp>`; `<Page Down>`, `<Pg Down>`: `<PgDn>`"
+        listed = []
+        for item in re.findall(r"^- (.*?)(?=^- |^$|\Z)", section, re.S | re.M):
+            for group in " ".join(item.split()).split("; "):
+                spellings, name = group.rsplit(": ", 1)
+                listed += [(spelling.strip("`"), name.strip("`")) for spelling in spellings.split(", ")]
+        self.maxDiff = None
+        self.assertEqual(sorted(listed), aliases)
+        for shift in shifts:
+            self.assertIn("`%s`" % shift, text)
+        # Each listed spelling compiles to the key of its name.
+        for spelling, name in aliases:
+            with self.subTest(spelling=spelling), tempfile.TemporaryDirectory() as folder:
+                results = []
+                for number, key in enumerate((spelling, name)):
+                    with open(os.path.join(folder, "k%d.txt" % number), "w", encoding="latin-1") as f:
+                        f.write("Macro:<F1>\nx%sy\nEndmacro\n" % key)
+                    status, output = run(TXT2KVN, "k%d.txt" % number, folder=folder)
+                    self.assertEqual(status, 0, output)
+                    with open(os.path.join(folder, "k%d.kvn" % number), "rb") as f:
+                        results.append(f.read())
+                self.assertEqual(results[0], results[1])
+
     def test_every_event_keyword_has_an_example(self):
         sections = render_manual.read_key_names(KEY_NAMES)
         keywords = [name for section in sections if section["title"].startswith("Event keywords")

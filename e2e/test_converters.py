@@ -64,7 +64,7 @@ def random_macro_file(seed):
 # message the README promises, word for word (first line of the output).
 FAILURE_FILES = {
     "GOOD.TXT": b"Macro:<F1>\nabc<Enter>\nEndmacro\n",
-    "BADKEY.TXT": b"comment\nMacro:<F2>\nab<Nokey>c\nEndmacro\n",
+    "BADKEY.TXT": b"comment\nMacro:<F2>\nab<Bogus>c\nEndmacro\n",
     "NOKEY.TXT": b"Macro:<Alt>\nabc\nEndmacro\n",
     "TOOBIG.TXT": corpus.store_of_size(corpus.LARGEST_STORE + 2),
     "NOTKVN.KVN": b"KVN1.1" + bytes(50),
