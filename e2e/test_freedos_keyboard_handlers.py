@@ -1,0 +1,114 @@
+"""KVNRES beside other people's keyboard programs, on the FreeDOS kernel
+under QEMU, with KEYHOOK standing in for them.
+
+A keyboard driver that enables interrupts and takes a few ticks before it
+chains on (KEYHOOK SLOW), resident before or after the engine: keys typed
+meanwhile come in nested, at the first IRET that enables interrupts. Every
+key must still reach the engine once, with the shift keys it was typed
+with: Ctrl+Alt+M typed as a quick chord opens the menu, and a macro key
+typed right behind another key plays. A program before the engine that
+reads a key out of the buffer right after the BIOS stored it (KEYHOOK EAT):
+the engine must not take that key back, which would leave the buffer
+reading as full of stale keys. And with nothing beside the engine: Alt
+with the keypad's plus and minus, which QEMU's BIOS stores with F0h in the
+character byte, start and stop a recording.
+"""
+import struct
+import time
+import unittest
+
+import engine_support as support
+import freedos_harness
+
+SLOW_TICKS = 3
+# Opening the menu and playing a macro several times makes a lost key all
+# but certain to show when one can be lost.
+ROUNDS = 4
+MACROS = "".join("Macro:<F%d>\necho %s>%s.TXT<Enter>\nEndmacro\n" % (5 + n, name.lower(), name)
+                 for n, name in enumerate(("ONE", "TWO")))
+F5_WORD = 0x3F00
+
+
+class FreeDosSlowKeyboardHandlerTests(freedos_harness.FreeDosTestCase):
+    def test_the_menu_chord_and_a_macro_key_behind_another_with_a_slow_handler_before_or_after(self):
+        for order in ("before", "after"):
+            with self.subTest("slow handler %s the engine" % order):
+                dos = self.freedos()
+                dos.copy_programs("KVNRES", "KEYHOOK")
+                dos.write_file("M.KVN", support.compile_listing(MACROS))
+                slow = "KEYHOOK SLOW %d" % SLOW_TICKS
+                dos.batch(*([slow, "KVNRES M"] if order == "before" else ["KVNRES M", slow]), "COMMAND")
+                dos.start()
+                dos.wait_for_prompt()
+                for round_number in range(ROUNDS):
+                    with self.subTest(round=round_number):
+                        dos.press("ctrl+alt+m")
+                        dos.wait_for_screen("Record", timeout=5)
+                        dos.press("Escape")
+                        dos.wait_for_prompt()
+                for key, name in (("F5", "ONE"), ("F6", "TWO")):
+                    with self.subTest(macro=key):
+                        # Backspace goes to the empty prompt, the macro key
+                        # right behind it, while the slow handler still waits.
+                        dos.press("BackSpace", delay_ms=0)
+                        dos.press(key)
+                        dos.wait_for_file(name + ".TXT", timeout=10)
+                        dos.wait_for_prompt()
+                dos.finish("exit\n")
+                self.assertEqual(dos.read_file("ONE.TXT"), b"one\r\n")
+                self.assertEqual(dos.read_file("TWO.TXT"), b"two\r\n")
+
+
+class FreeDosKeyEaterTests(freedos_harness.FreeDosTestCase):
+    def test_a_key_an_older_handler_ate_leaves_no_stale_keys(self):
+        dos = self.freedos()
+        dos.copy_programs("KVNRES", "KEYHOOK")
+        dos.write_file("M.KVN", support.compile_listing(MACROS))
+        dos.batch("KEYHOOK EAT %04X" % F5_WORD, "KVNRES M", "COMMAND")
+        dos.start()
+        dos.wait_for_prompt()
+        # Keys in the buffer's memory that a tail put back behind the head
+        # would bring back.
+        dos.type_text("echo one>ONE.TXT\n")
+        dos.wait_for_file("ONE.TXT", timeout=10)
+        before = dos.wait_for_prompt().text()
+        dos.press("F5")
+        time.sleep(1)
+        after = dos.wait_for_prompt().text()
+        self.assertEqual(after, before, "nothing reached the prompt: the eaten key was not taken back")
+        head, tail = struct.unpack("<2H", dos.read_far(0x40, 0x1A, 4))
+        self.assertEqual(head, tail, "the buffer is empty")
+        dos.type_text("echo ok>OK.TXT\n")
+        dos.wait_for_file("OK.TXT", timeout=10)
+        dos.wait_for_prompt()
+        dos.finish("exit\n")
+        self.assertEqual(dos.read_file("OK.TXT"), b"ok\r\n")
+        self.assertFalse(dos.has_file("TWO.TXT"))
+
+
+class FreeDosKeypadHotKeyTests(freedos_harness.FreeDosTestCase):
+    def test_alt_with_the_keypad_plus_and_minus_record_and_stop(self):
+        dos = self.freedos()
+        dos.copy_programs("KVNRES")
+        dos.batch("KVNRES", "COMMAND")
+        dos.start()
+        dos.wait_for_prompt()
+        dos.press("alt+kp_add")
+        dos.wait_for_screen("Record: Press the key", timeout=5)
+        dos.press("F7")
+        dos.wait_for_prompt()
+        dos.type_text("echo rec>>REC.TXT\n")
+        dos.wait_for_file("REC.TXT", timeout=10)
+        dos.wait_for_prompt()
+        dos.press("alt+kp_subtract")
+        dos.wait_for_prompt()
+        dos.press("F7")
+        dos.wait_for_screen(lambda screen: screen.text().count("echo rec>>REC.TXT") == 2, timeout=10,
+                            what="the recorded command a second time")
+        dos.wait_for_prompt()
+        dos.finish("exit\n")
+        self.assertEqual(dos.read_file("REC.TXT"), b"rec\r\nrec\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
