@@ -5,6 +5,7 @@
 #include "engine/macro_store.h"
 #include "engine/parameter_block.h"
 #include "engine/player.h"
+#include "engine/program_macros.h"
 #include "engine/screen_output.h"
 
 namespace {
@@ -26,14 +27,16 @@ uint8_t screenCharacter(uint16_t cell) {
     return cell < screenColumns ? rowBuffer[cell * cellBytes] : 0;
 }
 
-// Whether the macro's first `length` keys type the length cells before
-// `column`; non-key words among them are passed over and counted in skipped.
+// Whether the macro may play in the foreground program and its first
+// `length` keys type the length cells before `column`; its program events
+// and the non-key words among the keys are passed over and counted in skipped.
 bool macroTypes(uint16_t header, uint16_t column, uint16_t length, uint16_t& skipped) {
     uint16_t count = macroEventCount(header);
-    uint16_t word = static_cast<uint16_t>(header + macroHeaderBytes);
+    skipped = programWordsOf(header);
+    if (skipped & foreignMacro) return false;
+    uint16_t word = static_cast<uint16_t>(header + macroHeaderBytes + 2 * skipped);
     uint16_t cell = static_cast<uint16_t>(column - length);
     uint16_t matched = 0;
-    skipped = 0;
     while (matched < length && count - skipped > matched) {
         uint16_t event = storeWord(word);
         word = static_cast<uint16_t>(word + 2);

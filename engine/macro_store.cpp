@@ -3,6 +3,7 @@
 
 #include "common/macro_file.h"
 #include "engine/dos_calls.h"
+#include "engine/program_macros.h"
 #include "platform/transient.h"
 
 namespace {
@@ -64,8 +65,9 @@ bool findMacro(uint8_t character, uint8_t scanCode) {
     // would otherwise match the terminator itself.
     for (storeCursor = 0; !isLastRecordAt(storeCursor); storeCursor = nextMacroAt(storeCursor)) {
         uint8_t mask = macroShiftMask(storeCursor);
+        // The program test last: most keys have no macro at all.
         if (macroCharacter(storeCursor) == character && macroScanCode(storeCursor) == scanCode &&
-            (mask & currentShift) == mask)
+            (mask & currentShift) == mask && !(programWordsOf(storeCursor) & foreignMacro))
             return true;
     }
     return false;

@@ -41,7 +41,8 @@ uint16_t storeParagraphs();
 void clearStore();
 
 // The first macro in store order on this key whose shift bits are all held
-// in currentShift. Leaves storeCursor at the macro, or at the terminator.
+// in currentShift and that may play in the foreground program. Leaves
+// storeCursor at the macro, or at the terminator.
 bool findMacro(uint8_t character, uint8_t scanCode);
 void walkToEnd();
 void computeFreeEvents();

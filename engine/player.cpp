@@ -39,6 +39,10 @@ bool stepEvent() {
         uint8_t value = eventValue(word);
         bool handled = true;
         switch (eventKind(word)) {
+        case ProgramEvent:
+            // Only the lookup reads it: nothing to hand over, nothing to wait for.
+            useWords(static_cast<uint16_t>(1 + (value + 1) / 2));
+            continue;
         case ShiftStateEvent:
             // Carried out at once; the step goes on with the next word.
             platform::writeFarByte(biosDataSegment, shiftFlagsOffset, value);

@@ -114,6 +114,8 @@ void giveBackBreakAndErrorHandling(const platform::FarPointer* saved, uint8_t co
     platform::enableInterrupts();
 }
 
+uint16_t interruptedProgramPsp() { return savedPsp; }
+
 void takeOverDosState() {
     foregroundBlock = dos;
     takeBreakAndErrorHandling(savedVectors, guardedWithBiosBreak);

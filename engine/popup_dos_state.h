@@ -30,5 +30,8 @@ void takeOverDosState();
 // Puts back everything takeOverDosState saved, the extended error last.
 void giveBackDosState();
 
+// The PSP of the program the popup interrupted, while the popup runs.
+uint16_t interruptedProgramPsp();
+
 // The engine's PSP, as recorded at installation.
 uint16_t enginePrefixSegment();

@@ -1,11 +1,14 @@
 #include "resident/installation.h"
 
+#include "common/macro_file.h"
 #include "engine/dos_calls.h"
 #include "engine/engine_state.h"
 #include "engine/interrupt_hooks.h"
 #include "engine/macro_store.h"
 #include "engine/popup_dos_state.h"
 #include "engine/player.h"
+#include "engine/program_macros.h"
+#include "engine/screen_output.h"
 #include "platform/program_image.h"
 #include "platform/transient.h"
 
@@ -18,12 +21,25 @@ constexpr uint16_t environmentSegmentOffset = 0x2C;  // in the PSP
 TRANSIENT_BSS uint16_t residentPart;
 TRANSIENT_BSS bool storeBehindImage;
 
+TRANSIENT_CONST const char programsUnknownMessage[] =
+    "This DOS does not tell which program is running: macros for one program will not play.\n";
+
+TRANSIENT_CODE bool storeNamesPrograms() {
+    for (uint16_t header = 0; !isLastRecordAt(header); header = nextMacroAt(header))
+        if (macroEventCount(header) > 0 &&
+            eventKind(storeWord(static_cast<uint16_t>(header + macroHeaderBytes))) == ProgramEvent)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 TRANSIENT_CODE void installEngine(platform::FarPointer popupStack) {
     // Everything a handler reads is set before the first vector changes.
     engineStack = popupStack;
     recordEngineProcess();
+    // Said only where it matters: a file of general macros starts as ever.
+    if (!findForegroundProgram() && storeNamesPrograms()) printString(programsUnknownMessage);
     hookEngineVectors();
     if (autoStart) selectFirstMacro();
 }

@@ -161,7 +161,16 @@ void SimulatedDos::getExtendedError(Registers& r) {
 }
 
 void SimulatedDos::serverCall(Registers& r) {
-    if (lowByte(r.ax) != 0x0A) throw MachineFault("INT 21h function 5Dh with AL other than 0Ah is not simulated");
+    if (lowByte(r.ax) == 0x06) {
+        // The swappable data area: DS:SI, CX bytes swapped in DOS, DX always.
+        if (kernel_ == DosKernel::NoSwappableArea) return fail(r, DosError::InvalidFunction);
+        r.ds = dosDataSegment;
+        r.si = swappableAreaOffset;
+        r.cx = 0x0080;
+        r.dx = 0x001A;
+        return succeed(r);
+    }
+    if (lowByte(r.ax) != 0x0A) throw MachineFault("INT 21h function 5Dh with AL other than 06h or 0Ah is not simulated");
     // The list at DS:DX: AX, BX, CX, DX, SI, DI, DS, ES, ...
     auto word = [&](uint16_t index) { return pc_.readWord(r.ds, static_cast<uint16_t>(r.dx + 2 * index)); };
     extendedError_.code = word(0);

@@ -284,7 +284,7 @@ void SimulatedDos::resetProcesses() {
     for (uint16_t handle = 0; handle < sizeof standardEntries; ++handle) {
         pc_.writeByte(shellPsp_, static_cast<uint16_t>(psp::handles + handle), standardEntries[handle]);
     }
-    currentPsp_ = shellPsp_;
+    setCurrentPsp(shellPsp_);
     dta_ = {psp::tail, shellPsp_};
     writeShellEnvironment();
 }
@@ -292,7 +292,7 @@ void SimulatedDos::resetProcesses() {
 SimulatedDos::ProcessState SimulatedDos::saveProcess() const { return {currentPsp_, dta_, activeCalls_, inDos()}; }
 
 void SimulatedDos::restoreProcess(const ProcessState& state) {
-    currentPsp_ = state.psp;
+    setCurrentPsp(state.psp);
     dta_ = state.dta;
     activeCalls_ = state.activeCalls;
     pc_.writeByte(dosDataSegment, inDosOffset, state.inDos);
@@ -353,7 +353,7 @@ void SimulatedDos::execute(Registers& r) {
 
     // The child runs outside DOS: DOS left its EXEC call to start it.
     const ProcessState parentState = saveProcess();
-    currentPsp_ = child;
+    setCurrentPsp(child);
     dta_ = {psp::tail, child};
     activeCalls_.clear();
     pc_.writeByte(dosDataSegment, inDosOffset, static_cast<uint8_t>(parentState.inDos - 1));

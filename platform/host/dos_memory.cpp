@@ -275,6 +275,7 @@ void SimulatedDos::freeProcessMemory(uint16_t psp) {
 }
 
 void SimulatedDos::setBlockName(uint16_t segment, const std::string& name) {
+    if (kernel_ == DosKernel::Dos3) return;  // names came with DOS 4; the bytes keep what they held
     const uint16_t mcb = static_cast<uint16_t>(segment - 1);
     for (uint16_t index = 0; index < nameLength; ++index) {
         const uint8_t byte = index < name.size() ? static_cast<uint8_t>(name[index]) : 0;

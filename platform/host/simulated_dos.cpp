@@ -30,6 +30,7 @@ constexpr uint16_t multiplexEntryOffset = 0x0020;  // dos_errors.cpp's entries f
 constexpr uint16_t firstMcbWordOffset = listOfListsOffset - 2;
 // MS-DOS 5.00, OEM FFh.
 constexpr uint16_t dosVersion = 0x0005;
+constexpr uint16_t dos3Version = 0x1E03;  // 3.30: AL major, AH minor
 constexpr uint16_t dosOem = 0xFF00;
 constexpr uint8_t bootDrive = 3;  // C:
 constexpr uint8_t lastDrive = 3;
@@ -123,6 +124,17 @@ void SimulatedDos::install() {
     resetProcesses();
 }
 
+void SimulatedDos::setKernel(DosKernel kernel) {
+    kernel_ = kernel;
+    setCurrentPsp(currentPsp_);
+}
+
+void SimulatedDos::setCurrentPsp(uint16_t psp) {
+    currentPsp_ = psp;
+    // Elsewhere the word holds what DOS left there at boot.
+    pc_.writeWord(dosDataSegment, currentPspOffset, kernel_ == DosKernel::NoSwappableArea ? 0 : psp);
+}
+
 uint8_t SimulatedDos::inDos() const { return pc_.readByte(dosDataSegment, inDosOffset); }
 
 std::string SimulatedDos::takeOutput() {
@@ -206,7 +218,7 @@ void SimulatedDos::dispatchFunction(uint8_t function, Registers& r) {
     case 0x25: pc_.setVector(lowByte(r.ax), {r.dx, r.ds}); break;
     case 0x29: parseFileName(r); break;
     case 0x2F: r.es = dta_.segment; r.bx = dta_.offset; break;
-    case 0x30: r.ax = dosVersion; r.bx = dosOem; r.cx = 0; break;
+    case 0x30: r.ax = kernel_ == DosKernel::Dos3 ? dos3Version : dosVersion; r.bx = dosOem; r.cx = 0; break;
     case 0x31: terminate(ProgramEnd::StayedResident, lowByte(r.ax), r.dx);
     case 0x33: {
         const uint8_t sub = lowByte(r.ax);
@@ -239,7 +251,7 @@ void SimulatedDos::dispatchFunction(uint8_t function, Registers& r) {
     case 0x4D: exitCode(r); break;
     case 0x4E: findFirst(r); break;
     case 0x4F: findNext(r); break;
-    case 0x50: currentPsp_ = r.bx; break;
+    case 0x50: setCurrentPsp(r.bx); break;
     case 0x51:
     case 0x62: r.bx = currentPsp_; break;
     case 0x52: r.es = dosDataSegment; r.bx = listOfListsOffset; break;

@@ -30,6 +30,10 @@ constexpr uint16_t firstMcbSegment = 0x0100;    // start of the memory arena
 constexpr uint16_t arenaEndSegment = 0xA000;    // 640 KiB of conventional memory
 constexpr uint16_t criticalErrorOffset = 0x0010;  // the byte before InDOS, as in DOS 3.1+
 constexpr uint16_t inDosOffset = 0x0011;
+// The swappable data area starts at the critical-error byte, as in DOS 3.1+
+// (5D06h); the current PSP is its word at 10h.
+constexpr uint16_t swappableAreaOffset = criticalErrorOffset;
+constexpr uint16_t currentPspOffset = swappableAreaOffset + 0x10;
 constexpr uint16_t pspStackOffset = 0x002E;      // the caller's SS:SP, kept by every INT 21h call
 constexpr uint16_t listOfListsOffset = 0x0026;  // the first MCB's segment is the word before it
 constexpr uint8_t defaultCriticalErrorAnswers = 0x18;  // Fail and Retry, as on a disk read or write
@@ -102,6 +106,14 @@ struct ProgramResult {
     DosError error = DosError::None;  // when not started
     ProgramRun run;
     std::string output;  // what went to the console while it ran
+};
+
+// Which DOS the simulation stands for, where that shows to a program that
+// looks for the running program's name.
+enum class DosKernel : uint8_t {
+    Dos5,             // version 5.0: the current PSP in the swappable area, programs named in their memory blocks
+    Dos3,             // version 3.30: the swappable area, but memory blocks carry no names
+    NoSwappableArea,  // version 5.0, but the current PSP kept nowhere a program can read (5D06h refused)
 };
 
 enum class PromptEnd : uint8_t {
@@ -229,6 +241,11 @@ public:
         FarPointer volume = {0, 0};
     };
     const ExtendedError& extendedError() const { return extendedError_; }
+
+    // ---- The kind of DOS (Dos5 until set; a reset keeps it). Set it before
+    // the programs start: blocks are named as they are made.
+    void setKernel(DosKernel kernel);
+    DosKernel kernel() const { return kernel_; }
 
     // ---- InDOS.
     FarPointer inDosAddress() const { return {inDosOffset, dosDataSegment}; }
@@ -405,6 +422,9 @@ private:
 
     uint16_t shellPsp_ = 0;
     uint16_t currentPsp_ = 0;
+    DosKernel kernel_ = DosKernel::Dos5;
+    // Every change of the current process, mirrored where the kernel keeps it.
+    void setCurrentPsp(uint16_t psp);
     FarPointer dta_ = {0, 0};
     std::vector<ActiveCall> activeCalls_;
     int pendingScanCode_ = -1;  // second byte of an extended key for 01h/07h/08h

@@ -49,6 +49,30 @@ protected:
     std::string ranTail;
 };
 
+// Under kvnrun the running program is the child: its macro plays there,
+// the general one on the same key where it is not named.
+TEST_F(RunnerTest, AMacroForTheChildPlaysInsideItAndTheGeneralOneElsewhere) {
+    const std::vector<uint16_t> edit = {0xF104, 0x4445, 0x5449};  // "EDIT" as txt2kvn stores it
+    const std::vector<Macro> macros = {{enginetest::f1Key, 0, enginetest::concat({edit, keyWords("in edit\r")})},
+                                       {enginetest::f1Key, 0, keyWords("dir\r")}};
+    dos->writeFile("MACROS.KVN", macroFileBytes(macros));
+    installEditor();
+    std::string otherLine;
+    dos->installProgram("C:\\OTHER.COM", [&](const host::ProgramContext&) {
+        host::SimulatedApp app(host::ReadStyle::StatusThenRead);
+        app.readLine(otherLine);
+        return 0;
+    });
+    for (const char* child : {"edit", "other"}) {
+        pc.tapKey(Key::F1);
+        host::ProgramResult result = runRunner(std::string("macros ") + child);
+        ASSERT_TRUE(result.started);
+        EXPECT_EQ(result.output, "") << child;
+    }
+    EXPECT_EQ(editorLines, std::vector<std::string>{"in edit"});
+    EXPECT_EQ(otherLine, "dir");
+}
+
 TEST_F(RunnerTest, RunsTheProgramWithItsArgumentsAndTheMacrosWorkInside) {
     installEditor();
     pc.type("a");
