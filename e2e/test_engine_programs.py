@@ -1,0 +1,67 @@
+"""Macros for one program, with real keystrokes: one key, two macros. At
+the prompt the general one plays; it starts KEYLOG, inside which the same
+key plays the macro for KEYLOG. Under KVNRUN the same, with the command
+interpreter as its child and KEYLOG run from there.
+"""
+import time
+import unittest
+
+import engine_support as support
+import harness
+
+LISTING = (
+    "KEYLOG's macro first: the general one takes the key everywhere else.\n"
+    "Macro:<F5>\n"
+    "<Program:keylog>kl\n"
+    "Endmacro\n"
+    "Macro:<F5>\n"
+    "echo pr> PROMPT.TXT<Enter>KEYLOG POLL %04X P.LOG<Enter>\n"
+    "Endmacro\n" % support.STOP_WORD)
+
+
+
+class ProgramMacroChecks:
+    """Mixed into a test case that gives session(): DOSBox below, FreeDOS in
+    test_freedos_programs. Both keep the current PSP where the engine reads
+    it and name each program's memory block, as DOS 4 and later do; where a
+    DOS does neither, start-up says so (the host tests show it)."""
+
+    def play_at_prompt_then_inside(self, dos):
+        dos.wait_for_file("PROMPT.RDY")
+        time.sleep(1.0)  # the nested shell prints its banner, then waits
+        dos.press("F5")
+        dos.wait_for_file("P.RDY")
+        time.sleep(0.3)
+        dos.press("F5")
+        time.sleep(1.0)
+        dos.press(support.STOP_KEY)
+        time.sleep(0.5)
+        dos.type_text("exit")
+        dos.press("Return")
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("PROMPT.TXT"), b"pr\r\n")
+        inside = support.words_of(support.read_log(dos.read_file("P.LOG")))
+        self.assertEqual(support.hex_words(inside), support.hex_words(support.key_words("kl")))
+
+    def test_one_key_plays_the_prompts_macro_and_the_programs_macro(self):
+        dos = support.resident_session(self, support.compile_listing(LISTING))
+        dos.batch("ECHO ready> PROMPT.RDY", "COMMAND")
+        dos.start()
+        self.play_at_prompt_then_inside(dos)
+        self.assertEqual(dos.read_file("RES.OUT"), b"")  # no word about unknown names
+
+    def test_under_kvnrun_the_child_and_what_it_runs(self):
+        dos = self.session()
+        dos.copy_programs("KVNRUN", "KEYLOG")
+        dos.write_file("M.KVN", support.compile_listing(LISTING))
+        dos.batch("ECHO ready> PROMPT.RDY", "KVNRUN M.KVN COMMAND")
+        dos.start()
+        self.play_at_prompt_then_inside(dos)
+
+
+class ProgramMacroTests(ProgramMacroChecks, harness.DosBoxTestCase):
+    pass
+
+
+if __name__ == "__main__":
+    unittest.main()
