@@ -65,9 +65,10 @@ bool findMacro(uint8_t character, uint8_t scanCode) {
     // would otherwise match the terminator itself.
     for (storeCursor = 0; !isLastRecordAt(storeCursor); storeCursor = nextMacroAt(storeCursor)) {
         uint8_t mask = macroShiftMask(storeCursor);
+        // Scan code and character in one word, as the header holds them.
         // The program test last: most keys have no macro at all.
-        if (macroCharacter(storeCursor) == character && macroScanCode(storeCursor) == scanCode &&
-            (mask & currentShift) == mask && !(programWordsOf(storeCursor) & foreignMacro))
+        if (storeWord(storeCursor) == platform::makeWord(character, scanCode) && (mask & currentShift) == mask &&
+            !(programWordsOf(storeCursor) & foreignMacro))
             return true;
     }
     return false;

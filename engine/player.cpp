@@ -41,7 +41,7 @@ bool stepEvent() {
         switch (eventKind(word)) {
         case ProgramEvent:
             // Only the lookup reads it: nothing to hand over, nothing to wait for.
-            useWords(static_cast<uint16_t>(1 + (value + 1) / 2));
+            useWords(static_cast<uint16_t>((value + 3) / 2));  // the event word and (value + 1) / 2 of its name
             continue;
         case ShiftStateEvent:
             // Carried out at once; the step goes on with the next word.

@@ -17,15 +17,14 @@ constexpr uint16_t currentPspBehindInDos = 0x10 - 1;
 constexpr uint16_t versionFunction = 0x3000;
 constexpr uint8_t firstNamingVersion = 4;  // the first DOS to name memory blocks
 
-platform::FarPointer currentPspWord = {0, 0};
 
 }  // namespace
 
 TRANSIENT_CODE bool findForegroundProgram() {
-    currentPspWord = {static_cast<uint16_t>(inDosFlag.offset + currentPspBehindInDos), inDosFlag.segment};
+    platform::FarPointer word = {static_cast<uint16_t>(inDosFlag.offset + currentPspBehindInDos), inDosFlag.segment};
     // Trust the area only where it holds our own PSP, which is current now.
-    if (platform::readFarWord(currentPspWord.segment, currentPspWord.offset) != platform::programPrefixSegment())
-        return false;
+    if (platform::readFarWord(word.segment, word.offset) != platform::programPrefixSegment()) return false;
+    platform::currentProcessWord = word;
     platform::dosCall(versionFunction);
     platform::programNameSource = platform::lowByte(platform::dosCallRegisters.ax) >= firstNamingVersion ? platform::BlockProgramName
                                                                                   : platform::PathProgramName;
@@ -36,6 +35,5 @@ ProgramNames foregroundProgramNames() { return static_cast<ProgramNames>(platfor
 
 uint16_t programWordsOf(uint16_t header) {
     // The popup makes the engine's PSP current for its own DOS calls.
-    uint16_t psp = popupActive ? interruptedProgramPsp() : platform::readFarWord(currentPspWord.segment, currentPspWord.offset);
-    return platform::leadingProgramWords(storeStart.segment, header, psp);
+    return platform::leadingProgramWords(storeStart.segment, header, popupActive ? interruptedProgramPsp() : 0);
 }

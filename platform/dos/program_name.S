@@ -1,15 +1,18 @@
 // uint16_t platform::leadingProgramWords(uint16_t storeSegment, uint16_t header, uint16_t psp)
-// uint8_t platform::programNameSource
+// platform::programNameSource, platform::currentProcessWord
 //
 // Runs inside the keyboard interrupt, once for a macro key: string
 // instructions keep it short. Compiled C++ passes storeSegment in AX,
 // header in DX and psp in CX (-mregparm=3) and expects EBX, ESI, EDI, EBP,
-// DS and ES unchanged; ES = DS = SS, our segment, as in all compiled code.
-// The running program's name is first copied, upper case and padded with
-// zeros, into 8 bytes on our stack; then the macro's program events are
-// compared with it (the store in DS, the name in ES). An environment's
-// strings end with an empty one, then a count word (0: no path) and the
-// path; its scans stop after 32 KiB, the most an environment holds.
+// DS and ES unchanged; DS = SS, our segment, as in all compiled code. Only
+// 16-bit registers and addressing are used, so only their low halves are
+// saved.
+// First DS:BX is set to the running program's name; then each program
+// event in front of the macro (ES:DI) is compared with it, the running
+// name's letters in upper case. An environment's strings end with an empty
+// one, then a count word (0: no path) and the program's fully qualified
+// path, as DOS 3 and later write it: a DOS-made block always has the zeros
+// the scans stop at.
         .code16
 
         .set    PROGRAM_EVENT, 0xF1
@@ -18,127 +21,119 @@
         .set    NAME_LENGTH, 8
         .set    BLOCK_NAME, 8                   // in a memory control block
         .set    ENVIRONMENT, 0x2C               // in the PSP
-        .set    ENVIRONMENT_LIMIT, 0x8000
         .set    FOREIGN_HIGH, 0x80              // foreignMacro, in DH
 
-        .section .bss.programNameSource, "aw", @nobits
-        .globl  _ZN8platform17programNameSourceE
+        .section .bss.programNames, "aw", @nobits
+        .globl  _ZN8platform17programNameSourceE, _ZN8platform18currentProcessWordE
+_ZN8platform18currentProcessWordE:
+        .skip   4
 _ZN8platform17programNameSourceE:
+        .skip   1
+noName:                                         // an empty name, where none is known
         .skip   1
 
         .section .text.leadingProgramWords, "ax"
         .globl  _ZN8platform19leadingProgramWordsEttt
 _ZN8platform19leadingProgramWordsEttt:
-        pushl   %esi
-        pushl   %edi
-        pushl   %ebx
+        pushw   %si                             // 16-bit instructions only: the upper
+        pushw   %di                             //   halves stay as they are
+        pushw   %bx
         pushw   %ds
+        pushw   %es
         cld
-        subw    $NAME_LENGTH, %sp
-        movw    %sp, %di                        // ES:DI: the name on our stack
-        pushw   %ax                             // the store and the header, for the walk
-        pushw   %dx
-        movw    %cx, %ax                        // AX: the PSP
-        movzbw  _ZN8platform17programNameSourceE, %cx
-        movw    $NAME_LENGTH, %dx               // the bytes still to write
-        jcxz    none
-        loop    1f                              // source 2: the environment
-        decw    %ax                             // source 1: the control block, the paragraph before the PSP
-        movw    %ax, %ds
-        movw    $BLOCK_NAME, %si
-        jmp     copy
-1:      movw    %ax, %ds
+        movw    %ax, %es                        // ES:DI: the macro
+        movw    %dx, %di
+        movb    _ZN8platform17programNameSourceE, %al
+        testw   %cx, %cx                        // no PSP given: the one DOS has current
+        jnz     1f
+        ldsw    _ZN8platform18currentProcessWordE, %si
+        movw    (%si), %cx
+1:      decb    %al
+        js      none                            // source 0: nowhere known
+        jnz     2f                              // source 2: the environment
+        decw    %cx                             // source 1: the control block, the paragraph before the PSP
+        movw    %cx, %ds
+        movw    $BLOCK_NAME, %bx
+        jmp     walk
+2:      movw    %cx, %ds
         movw    ENVIRONMENT, %ds
         xorw    %si, %si
-        movw    $ENVIRONMENT_LIMIT, %cx
-2:      lodsb                                   // to the zero that ends a string
+3:      lodsb                                   // to the zero that ends a string
         orb     %al, %al
-        loopnz  2b
-        jcxz    none
+        jnz     3b
         cmpb    $0, (%si)                       // an empty string behind it ends them
-        jne     2b
+        jne     3b
         cmpw    $0, 1(%si)
         je      none
         addw    $3, %si
-        movw    %si, %bx                        // the name follows the last \, / or :
-3:      lodsb
+        movw    %si, %bx                        // the name follows the path's last backslash
+4:      lodsb
         cmpb    $'\\', %al
-        je      4f
-        cmpb    $'/', %al
-        je      4f
-        cmpb    $':', %al
         jne     5f
-4:      movw    %si, %bx
+        movw    %si, %bx
 5:      orb     %al, %al
-        loopnz  3b
-        movw    %bx, %si
-copy:   lodsb
-        cmpb    $'.', %al
-        je      none
-        cmpb    $' ', %al
-        jbe     none
-        cmpb    $'a', %al
-        jb      6f
-        cmpb    $'z', %al
-        ja      6f
-        subb    $'a'-'A', %al
-6:      stosb
-        decw    %dx
-        jnz     copy
-none:   movw    %dx, %cx                        // zeros behind a shorter name
-        xorb    %al, %al
-        rep stosb
+        jnz     4b
+        jmp     walk
+none:   pushw   %ss
+        popw    %ds
+        movw    $noName, %bx
 
-        popw    %si
-        popw    %ds                             // DS:SI: the macro's header
-        movw    EVENT_COUNT(%si), %cx           // CX: event words left
-        addw    $FIRST_EVENT, %si
-        movw    %sp, %bx                        // ES:BX: the running program's name
+walk:   movw    %es:EVENT_COUNT(%di), %cx       // CX: event words left
+        addw    $FIRST_EVENT, %di
         xorw    %dx, %dx                        // DX: words taken, with foreignMacro
 7:      jcxz    done
-        cmpb    $PROGRAM_EVENT, 1(%si)
+        cmpb    $PROGRAM_EVENT, %es:1(%di)
         jne     done
         testw   %dx, %dx
         jnz     8f
         movb    $FOREIGN_HIGH, %dh              // some programs named: foreign until one is running
-8:      movzbw  (%si), %ax                      // AX: the name's length
-        pushw   %cx
-        pushw   %si
-        incw    %si
-        incw    %si
-        movw    %bx, %di
-        movw    %ax, %cx
-        // No name known leaves zeros, which no stored name begins with. A
-        // length of 0 compares nothing and keeps the flags of the test
-        // before it: not equal, no match.
+8:      pushw   %cx
+        pushw   %di
+        movzbw  %es:(%di), %cx                  // CX: the name's length, kept in AH
+        movb    %cl, %ah
+        incw    %di
+        incw    %di
+        movw    %bx, %si
         cmpw    $NAME_LENGTH, %cx
-        ja      9f
-        repe cmpsb
-        jne     9f
-        cmpw    $NAME_LENGTH, %ax
-        je      10f
-        cmpb    $0, %es:(%di)                   // the running name ends there too
-        jne     9f
-10:     andb    $0x7F, %dh                      // one is running: not foreign
-9:      popw    %si
+        ja      11f
+        jcxz    11f
+9:      lodsb
+        cmpb    $'a', %al
+        jb      10f
+        cmpb    $'z', %al
+        ja      10f
+        subb    $'a'-'A', %al
+10:     scasb
+        jne     11f
+        loop    9b
+        cmpb    $NAME_LENGTH, %ah               // all 8 compared, or the running name ends here
+        je      12f
+        lodsb
+        cmpb    $'.', %al
+        je      12f
+        cmpb    $' ', %al
+        ja      11f
+12:     andb    $~FOREIGN_HIGH & 0xFF, %dh      // one is running: not foreign
+11:     popw    %di
         popw    %cx
-        incw    %ax                             // the event's words: 1 + (length + 1) / 2,
+        movzbw  %ah, %ax                        // the event's words: 1 + (length + 1) / 2,
+        incw    %ax
         shrw    %ax
         incw    %ax
         cmpw    %cx, %ax                        //   no more than the macro has left
-        jbe     11f
+        jbe     13f
         movw    %cx, %ax
-11:     addw    %ax, %dx
+13:     addw    %ax, %dx
         subw    %ax, %cx
         shlw    %ax
-        addw    %ax, %si
+        addw    %ax, %di
         jmp     7b
 done:   movw    %dx, %ax
-        addw    $NAME_LENGTH, %sp
+        popw    %es
         popw    %ds
-        popl    %ebx
-        popl    %edi
-        popl    %esi
+        popw    %bx
+        popw    %di
+        popw    %si
         retl
 
         // No executable stack wanted; says so to ld, which warns otherwise.

@@ -76,7 +76,7 @@ void runningName(uint16_t psp, uint8_t source, uint8_t* name) {
         at = static_cast<uint16_t>(at + 4);
         uint16_t start = at;
         for (uint8_t c; at < environmentLimit && (c = readFarByte(segment, at)) != 0; ++at)
-            if (c == '\\' || c == '/' || c == ':') start = static_cast<uint16_t>(at + 1);
+            if (c == '\\') start = static_cast<uint16_t>(at + 1);
         at = start;
     }
     for (uint16_t i = 0; i < nameLength; ++i) {
@@ -89,10 +89,12 @@ void runningName(uint16_t psp, uint8_t source, uint8_t* name) {
 }  // namespace
 
 uint8_t programNameSource = NoProgramName;
+FarPointer currentProcessWord = {0, 0};
 
 uint16_t leadingProgramWords(uint16_t storeSegment, uint16_t header, uint16_t psp) {
     constexpr uint8_t programEvent = 0xF1;
     uint8_t name[nameLength + 1] = {};
+    if (psp == 0) psp = readFarWord(currentProcessWord.segment, currentProcessWord.offset);
     runningName(psp, programNameSource, name);
     uint16_t count = readFarWord(storeSegment, static_cast<uint16_t>(header + 3));
     uint16_t at = static_cast<uint16_t>(header + 5);

@@ -353,3 +353,53 @@ TEST_F(ExecTest, InDosIsRaisedWhileDosWorksAndDosIsNotReentrant) {
 
 }  // namespace
 }  // namespace dostest
+
+namespace dostest {
+namespace {
+
+// What a program that looks for the running program's name finds: 5D06h's
+// area with the current PSP at 10h while a child runs and back at the
+// prompt, version and memory block names by the kind of DOS.
+TEST_F(ExecTest, TheSwappableAreaAndTheNamesFollowTheKindOfDos) {
+    struct Case {
+        host::DosKernel kernel;
+        bool area;            // 5D06h answers, and the area holds the current PSP
+        uint8_t major;        // INT 21h 30h
+        std::string name;     // bytes 8-15 of the child's memory control block
+    };
+    const Case cases[] = {
+        {host::DosKernel::Dos5, true, 5, "HELLO"},
+        {host::DosKernel::Dos3, true, 3, ""},
+        {host::DosKernel::NoSwappableArea, false, 5, "HELLO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kernel));
+        dos->reset();
+        dos->setKernel(c.kernel);
+        Registers area{}, version{};
+        uint16_t childPsp = 0, pspInArea = 0;
+        std::string blockName;
+        dos->installProgram("C:\\HELLO.COM", [&](const ProgramContext& context) {
+            childPsp = context.psp;
+            area = dosCall(0x5D06);
+            version = dosCall(0x3000);
+            pspInArea = pc.readWord(area.ds, static_cast<uint16_t>(area.si + 0x10));
+            for (uint16_t at = 8; at < 16 && pc.readByte(static_cast<uint16_t>(context.psp - 1), at) != 0; ++at)
+                blockName += static_cast<char>(pc.readByte(static_cast<uint16_t>(context.psp - 1), at));
+            return 0;
+        });
+        ASSERT_TRUE(dos->runProgram("HELLO").started);
+        EXPECT_EQ((area.flags & 1) == 0, c.area);
+        EXPECT_EQ(version.ax & 0xFF, c.major);
+        EXPECT_EQ(blockName, c.name);
+        if (!c.area) continue;
+        EXPECT_EQ(pspInArea, childPsp);
+        EXPECT_EQ(pc.readWord(area.ds, static_cast<uint16_t>(area.si + 0x10)), dos->shellPsp());
+        // The area starts at the critical-error byte, in front of InDOS.
+        EXPECT_EQ(area.ds, dos->inDosAddress().segment);
+        EXPECT_EQ(area.si + 1, dos->inDosAddress().offset);
+    }
+}
+
+}  // namespace
+}  // namespace dostest
