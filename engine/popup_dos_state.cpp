@@ -19,6 +19,11 @@ constexpr uint8_t getPspFunction = 0x51;
 constexpr uint8_t extendedErrorFunction = 0x59;
 constexpr uint8_t serverFunction = 0x5D;  // AL 0Ah: set extended error
 constexpr uint8_t setExtendedError = 0x0A;
+constexpr uint8_t breakCheckFunction = 0x33;  // AL 0: get into DL, 1: set from DL
+constexpr uint8_t getBreakCheck = 0x00;
+constexpr uint8_t setBreakCheck = 0x01;
+constexpr uint16_t breakFlagOffset = 0x71;  // bit 7: Ctrl+Break was pressed
+constexpr uint8_t biosBreakBit = 0x80;
 constexpr uint16_t defaultDtaOffset = 0x80;  // in the PSP
 // DOS keeps the caller's SS:SP in the current PSP at every call, and
 // returns from EXEC to what the parent's PSP holds there: kvnrun waits in
@@ -39,6 +44,7 @@ platform::FarPointer savedDta = {0, 0};
 uint16_t engineStackInPsp[2];
 uint16_t savedPsp = 0;
 bool extendedErrorSaved = false;
+uint8_t savedBreakCheck = 0;
 
 // The list 5D0Ah reads: AX, BX, CX, DX, SI, DI, DS, ES, a reserved word,
 // the computer and the process. 59h gives back the first ones.
@@ -119,6 +125,13 @@ uint16_t interruptedProgramPsp() { return savedPsp; }
 void takeOverDosState() {
     foregroundBlock = dos;
     takeBreakAndErrorHandling(savedVectors, guardedWithBiosBreak);
+    // DOS looks for a break at its calls with BREAK ON (FreeDOS's default),
+    // and would echo "^C" onto the program's screen: off while we call it,
+    // with the one call that looks for none.
+    callDos(breakCheckFunction, getBreakCheck);
+    savedBreakCheck = platform::lowByte(dos.dx);
+    dos.dx = 0;
+    callDos(breakCheckFunction, setBreakCheck);
     // 51h cannot fail; the extended error is read before any call of ours
     // that could.
     savedPsp = callPspFunction(getPspFunction, 0);
@@ -151,6 +164,13 @@ void giveBackDosState() {
         dos.ds = platform::dataSegment();
         callDos(serverFunction, setExtendedError);
     }
+    dos.dx = savedBreakCheck;
+    callDos(breakCheckFunction, setBreakCheck);
+    // A Ctrl+Break while we were open (our INT 1Bh kept it from DOS's
+    // console driver), or pending when we opened, was ours: the BIOS's flag
+    // of it would make FreeDOS take it at the program's next call.
+    platform::writeFarByte(biosDataSegment, breakFlagOffset,
+                           static_cast<uint8_t>(platform::readFarByte(biosDataSegment, breakFlagOffset) & ~biosBreakBit));
     giveBackBreakAndErrorHandling(savedVectors, guardedWithBiosBreak);
     dos = foregroundBlock;
 }

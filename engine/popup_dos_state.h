@@ -24,10 +24,14 @@ void giveBackBreakAndErrorHandling(const platform::FarPointer* saved, uint8_t co
 void recordEngineProcess();
 
 // For the popup's duration: INT 1Bh and 23h ignored, INT 24h answering
-// Fail, the current PSP and the DTA the engine's; the program's vectors,
-// PSP, DTA and DOS's extended error information saved.
+// Fail (in place before the first DOS call), DOS's break check off, the
+// current PSP and the DTA the engine's; the program's vectors, break
+// check, PSP, DTA and DOS's extended error information saved.
 void takeOverDosState();
-// Puts back everything takeOverDosState saved, the extended error last.
+// Puts back everything takeOverDosState saved, the extended error, then the
+// break check and last the vectors; drops the BIOS's Ctrl+Break flag, so
+// that a break made while the popup was open, or pending when it opened,
+// reaches no program.
 void giveBackDosState();
 
 // The PSP of the program the popup interrupted, while the popup runs.

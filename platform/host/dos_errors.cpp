@@ -3,6 +3,7 @@
 // Ctrl+Break through the current INT 23h, and the extended error
 // information of 59h and 5D0Ah. The default handlers are the shell's,
 // which end the running program.
+#include "platform/host/bios_data_area.h"
 #include "platform/host/dos_call_guard.h"
 #include "platform/host/dos_replies.h"
 #include "platform/host/simulated_dos.h"
@@ -45,6 +46,8 @@ constexpr uint8_t answerFail = 3;
 constexpr int retryLimit = 100;
 
 constexpr uint8_t floppyDrive = 0;  // A:, in AL of INT 24h
+constexpr uint8_t biosBreakBit = 0x80;  // of the flag at 0040:0071
+constexpr uint8_t controlC = 0x03;
 
 // Class, action and locus of an error code, as 59h reports them.
 void classify(DosError error, SimulatedDos::ExtendedError& info) {
@@ -85,11 +88,34 @@ void SimulatedDos::installErrorHandlers() {
     pc_.setVector(criticalErrorInterrupt, criticalErrorEntry);
 }
 
-void SimulatedDos::checkBreak(uint8_t function) {
-    if (!breakPending_) return;
+bool SimulatedDos::biosBreakFlag() const { return (pc_.readByte(bda::segment, bda::breakFlag) & biosBreakBit) != 0; }
+
+// A Ctrl+C the user typed, at the head of the BIOS buffer.
+bool SimulatedDos::controlCWaiting() const {
+    const uint16_t head = pc_.readWord(bda::segment, bda::bufferHead);
+    return head != pc_.readWord(bda::segment, bda::bufferTail) && lowByte(pc_.readWord(bda::segment, head)) == controlC;
+}
+
+// Three kinds of DOS look for a break, and this one is all of them: MS-DOS
+// asks its console driver, whose INT 1Bh handler left the break pending,
+// and with BREAK ON it reads the console for a Ctrl+C at every call that
+// enters DOS from outside (InDOS was 0); FreeDOS with BREAK ON looks at the
+// BIOS's Ctrl+Break flag at every call but 33h. Console calls look always.
+// A break taken is echoed as "^C" and a new line, then INT 23h runs.
+void SimulatedDos::checkBreak(uint8_t function, bool fromOutside) {
     const bool consoleCall = function >= 0x01 && function <= 0x0C;
     if (!consoleCall && !breakChecking_) return;
+    const bool controlCKey = fromOutside && controlCWaiting();
+    if (!breakPending_ && !biosBreakFlag() && !controlCKey) return;
     breakPending_ = false;
+    pc_.writeByte(bda::segment, bda::breakFlag, static_cast<uint8_t>(pc_.readByte(bda::segment, bda::breakFlag) & ~biosBreakBit));
+    if (controlCKey) {
+        const uint16_t head = pc_.readWord(bda::segment, bda::bufferHead);
+        const uint16_t next = static_cast<uint16_t>(head + 2);
+        pc_.writeWord(bda::segment, bda::bufferHead,
+                      next >= pc_.readWord(bda::segment, bda::bufferEnd) ? pc_.readWord(bda::segment, bda::bufferStart) : next);
+    }
+    writeConsoleBytes("^C\r\n");
     Registers registers{};
     pc_.callInterrupt(controlCInterrupt, registers);
     // IRET: the call goes on. RETF with the carry flag set: DOS ends the program.

@@ -172,6 +172,9 @@ void SimulatedDos::checkReentry(uint8_t function) const {
 void SimulatedDos::dispatch(Registers& r) {
     const uint8_t function = highByte(r.ax);
     if (stacklessFunction(function)) {
+        // FreeDOS looks for a break at these too; 33h, which switches the
+        // looking, never does.
+        if (function != 0x33) checkBreak(function);
         dispatchFunction(function, r);
         return;
     }
@@ -182,9 +185,10 @@ void SimulatedDos::dispatch(Registers& r) {
     ++callSerial_;
     pc_.writeWord(currentPsp_, pspStackOffset, static_cast<uint16_t>(callSerial_));
     pc_.writeWord(currentPsp_, pspStackOffset + 2, static_cast<uint16_t>(callSerial_ >> 16));
+    const bool fromOutside = inDos() == 0;
     CallGuard guard(*this, function);
     pc_.setInterruptFlag(true);  // DOS lets interrupts in at once
-    checkBreak(function);
+    checkBreak(function, fromOutside);
     dispatchFunction(function, r);
     if (r.flags & platform::carryFlag) noteError(r);
 }

@@ -231,7 +231,9 @@ public:
     // Fail, and Fail as Abort, which ends the current process.
     void setCriticalErrorAnswers(uint8_t allowed) { criticalErrorAnswers_ = allowed; }
     int criticalErrorCount() const { return criticalErrors_; }
-    bool breakPending() const { return breakPending_; }
+    // A break the next check takes: left by DOS's INT 1Bh handler, or the
+    // BIOS's Ctrl+Break flag.
+    bool breakPending() const { return breakPending_ || biosBreakFlag(); }
     // What 59h reports; 5D0Ah sets it. Every failed call sets it.
     struct ExtendedError {
         uint16_t code = 0;
@@ -386,7 +388,10 @@ private:
 
     // Errors (dos_errors.cpp).
     void installErrorHandlers();
-    void checkBreak(uint8_t function);
+    // fromOutside: the call entered DOS with InDOS 0.
+    void checkBreak(uint8_t function, bool fromOutside = false);
+    bool biosBreakFlag() const;
+    bool controlCWaiting() const;
     DosError criticalError(bool writing, uint16_t code);
     bool onFloppy(uint16_t segment, uint16_t offset) const;
     void floppyCall(Registers& r, bool writing);

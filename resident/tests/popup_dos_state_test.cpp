@@ -55,6 +55,25 @@ protected:
             if (row == normalRow(text)) return true;
         return false;
     }
+    // BREAK ON, as FreeDOS ships.
+    void setBreakOn() {
+        platform::Registers on{};
+        on.dx = 1;
+        dosCall(0x3301, on);
+    }
+    // ASK.COM reads a line through DOS's console (INT 21h 0Ah) into line.
+    void installAsk(std::string& line) {
+        dos->installProgram("C:\\ASK.COM", [this, &line](const host::ProgramContext& context) {
+            pc.writeByte(context.psp, 0x80, 40);
+            platform::Registers read{};
+            read.ds = context.psp;
+            read.dx = 0x80;
+            dosCall(0x0A00, read);
+            for (uint8_t i = 0; i < pc.readByte(context.psp, 0x81); ++i)
+                line += static_cast<char>(pc.readByte(context.psp, static_cast<uint16_t>(0x82 + i)));
+            return 0;
+        });
+    }
     uint16_t residentPsp = 0;
 };
 
@@ -184,37 +203,107 @@ TEST_F(PopupDosStateTest, ASaveInTheMiddleOfAnEngineDosCallLeavesItsRegistersAlo
     for (size_t i = 0; i < sizeof halfWay / sizeof *want; ++i) EXPECT_EQ(got[i], want[i]) << "word " << i;
 }
 
-// Ctrl+Break at the Save prompt: the BIOS calls INT 1Bh, whose DOS handler
-// would leave a break for DOS's next console call, which then runs the
-// program's INT 23h and ends it.
+// Ctrl+Break at the Record, Clear and Save prompts: the BIOS sets its
+// Ctrl+Break flag and calls INT 1Bh, whose DOS handler would leave a break
+// for DOS's next console call; FreeDOS with BREAK ON takes the flag at the
+// next call of anyone's. Either would echo "^C" into the program's screen
+// and run its INT 23h, which ends it.
 TEST_F(PopupDosStateTest, CtrlBreakAtAPromptLeavesNoBreakForTheProgram) {
-    std::string line;
-    dos->installProgram("C:\\ASK.COM", [&](const host::ProgramContext& context) {
-        // A line through DOS's console (INT 21h 0Ah), into the PSP's tail area.
-        pc.writeByte(context.psp, 0x80, 40);
-        platform::Registers read{};
-        read.ds = context.psp;
-        read.dx = 0x80;
-        dosCall(0x0A00, read);
-        for (uint8_t i = 0; i < pc.readByte(context.psp, 0x81); ++i)
-            line += static_cast<char>(pc.readByte(context.psp, static_cast<uint16_t>(0x82 + i)));
-        return 0;
-    });
-    pressMenuHotKey();
-    pc.wait(2);
-    pc.type("s");
-    pc.wait(1);
-    pc.tapKey(Key::Break, {Key::LeftCtrl});
-    pc.wait(1);
-    pc.type("\x1b\x1b");  // clears the field, then cancels: the menu closes
-    pc.wait(2);
-    pc.type("yes\r");
-    host::ProgramResult ask = dos->runProgram("ASK");
-    ASSERT_TRUE(ask.started);
-    EXPECT_EQ(line, "yes") << "the program was ended by its Ctrl+Break handler";
-    EXPECT_FALSE(dos->breakPending());
-    EXPECT_EQ(popupsOpened(), 1);
-    EXPECT_EQ(popupActive, 0);
+    const struct {
+        const char* name;
+        const char* command;
+        const char* after;  // the prompt's Ctrl+Break, then what closes the menu
+    } cases[] = {
+        {"record: Ctrl+Break cancels, the menu again", "r", "\x1b"},
+        {"clear: Ctrl+Break cancels, the menu again", "c", "\x1b"},
+        {"save: clears the field, then cancels", "s", "\x1b\x1b"},
+    };
+    for (const auto& c : cases) {
+        for (bool breakOn : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (breakOn ? ", BREAK ON" : ", BREAK OFF"));
+            SetUp();
+            if (breakOn) setBreakOn();
+            std::string line;
+            installAsk(line);
+            pressMenuHotKey();
+            pc.wait(2);
+            pc.type(c.command);
+            pc.wait(1);
+            pc.tapKey(Key::Break, {Key::LeftCtrl});
+            pc.wait(1);
+            pc.type(c.after);
+            pc.wait(2);
+            pc.type("yes\r");
+            host::ProgramResult ask = dos->runProgram("ASK");
+            ASSERT_TRUE(ask.started);
+            EXPECT_EQ(line, "yes") << "the program was ended by its Ctrl+Break handler";
+            EXPECT_EQ(ask.output, "yes\r") << "DOS took a break";
+            EXPECT_FALSE(dos->breakPending());
+            EXPECT_EQ(popupsOpened(), 1);
+            EXPECT_EQ(popupActive, 0);
+        }
+    }
+}
+
+// A break that no DOS call has taken yet when the popup opens, while the
+// program computes: the popup's own calls must not take it with the
+// program's INT 23h in place (which ends the program from inside the
+// popup, leaving the engine dead), nor at all (DOS echoes "^C" onto the
+// program's screen).
+TEST_F(PopupDosStateTest, ABreakPendingWhenThePopupOpensEndsNothingAndTheEngineWorksOn) {
+    const struct {
+        const char* name;
+        bool ctrlC;            // else Ctrl+Break
+        bool dosBreakHandler;  // INT 1Bh: DOS's (MS-DOS), else the BIOS's (FreeDOS)
+        std::string output;    // what DOS wrote by the program's end
+    } cases[] = {
+        {"FreeDOS: the BIOS's Ctrl+Break flag", false, false, ""},
+        // The popup reads the Ctrl+C as its command key and closes; the
+        // Esc meant for the menu reaches the program.
+        {"MS-DOS: a Ctrl+C in the buffer", true, true, ""},
+        // MS-DOS's console driver keeps its break for the program, whose
+        // next call (its exit) takes it: as without the popup.
+        {"MS-DOS: the console driver's pending break", false, true, "^C\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        setBreakOn();
+        if (!c.dosBreakHandler) pc.setVector(0x1B, pc.addNativeHandler([](platform::Registers&) {}));
+        dos->installProgram("C:\\BUSY.COM", [this](const host::ProgramContext&) {
+            pc.setInterruptFlag(true);
+            pc.run();  // computes, with no DOS call, while the keys come
+            host::SimulatedApp app(host::ReadStyle::StatusThenRead);
+            std::string line;
+            app.readLine(line);
+            editorLines.push_back(line);
+            return 0;
+        });
+        if (c.ctrlC)
+            pc.tapKey(Key::C, {Key::LeftCtrl});
+        else
+            pc.tapKey(Key::Break, {Key::LeftCtrl});
+        pressMenuHotKey();
+        pc.wait(2);
+        pc.type("\x1b");
+        pc.wait(2);
+        pc.tapKey(Key::F1);
+        host::ProgramResult busy = dos->runProgram("BUSY");
+        ASSERT_TRUE(busy.started);
+        EXPECT_EQ(popupsOpened(), 1);
+        EXPECT_EQ(popupActive, 0) << "the popup never came back";
+        EXPECT_EQ(editorLines, std::vector<std::string>{"dir"}) << "the macro did not play";
+        EXPECT_EQ(busy.output, c.output);
+        // And the menu opens again.
+        installEditor();
+        pressMenuHotKey();
+        pc.wait(2);
+        pc.type("\x1b");
+        pc.type("x\r");
+        ASSERT_TRUE(dos->runProgram("EDIT").started);
+        EXPECT_EQ(popupsOpened(), 2);
+        EXPECT_EQ(editorLines.back(), "x");
+    }
 }
 
 }  // namespace
