@@ -246,6 +246,8 @@ _KEY_NAMES = {
     "kp_add": "kp_add", "kp_subtract": "kp_subtract", "kp_enter": "kp_enter", "kp_multiply": "kp_multiply",
     "ctrl": "ctrl", "control": "ctrl", "alt": "alt", "shift": "shift", "print": "print",
     "scroll_lock": "scroll_lock", "caps_lock": "caps_lock", "num_lock": "num_lock",
+    # With Ctrl held the keyboard sends Pause as Ctrl+Break (E0h 46h).
+    "pause": "pause",
 }
 for _n in range(1, 13):
     _KEY_NAMES["f%d" % _n] = "f%d" % _n

@@ -68,6 +68,36 @@ def diskwork_results(data):
     return tuple(int(n) for n in match.groups())
 
 
+class PendingBreakTests(freedos_harness.FreeDosTestCase):
+    """FreeDOS with BREAK ON takes the BIOS's Ctrl+Break flag at its next
+    call of anyone's: a Ctrl+Break typed while a program computes, then the
+    menu hot key, opens the popup before any DOS call took it."""
+
+    def test_a_pending_ctrl_break_then_the_menu_and_breaks_at_its_prompts(self):
+        dos = self.freedos()
+        dos.copy_programs("KVNRES", "BUSY")
+        dos.batch("BREAK ON", "KVNRES > RES.OUT", "BUSY 160 B.TXT", "KVNRES /U > U.OUT")
+        dos.start()
+        dos.wait_for_screen(lambda s: s.cursor_line() == "" and "BUSY 160 B.TXT" in s.text(), timeout=30,
+                            what="BUSY started")
+        time.sleep(0.5)
+        dos.press("ctrl+pause", "ctrl+alt+m")
+        dos.wait_for_screen(row_zero_is(IDLE_MENU), timeout=5)
+        # Ctrl+Break cancels the Record and the Clear prompt: the menu again.
+        for command, prompt in (("r", row_zero_is(RECORD_PROMPT)), ("c", row_zero_starts(" " * 14 + "Clear:"))):
+            dos.press(command)
+            dos.wait_for_screen(prompt, timeout=5)
+            dos.press("ctrl+pause")
+            dos.wait_for_screen(row_zero_is(IDLE_MENU), timeout=5)
+        dos.press("Escape")
+        dos.wait_for_screen(lambda s: s.row_bytes(0) != IDLE_MENU, timeout=5, what="the menu closed")
+        dos.wait_until_finished(timeout=30)
+        self.assertTrue(dos.has_file("B.TXT"), "BUSY was ended")
+        self.assertNotIn("^C", dos.final_screen.text())
+        self.assertEqual(dos.read_file("RES.OUT"), b"")
+        self.assertEqual(dos.read_file("U.OUT"), b"KVNRES removed from memory.\r\n")
+
+
 class PopupAtThePromptTests(freedos_harness.FreeDosTestCase):
     def prompt_session(self):
         dos = self.freedos()

@@ -1,6 +1,7 @@
 #include "engine/popup_dos_state.h"
 
 #include "engine/engine_state.h"
+#include "engine/keyboard_service.h"
 #include "platform/dos_guards.h"
 #include "platform/program_image.h"
 #include "platform/transient.h"
@@ -132,6 +133,13 @@ void takeOverDosState() {
     savedBreakCheck = platform::lowByte(dos.dx);
     dos.dx = 0;
     callDos(breakCheckFunction, setBreakCheck);
+    // A Ctrl+Break pending as we open is ours, dropped when we close: its
+    // key word too, which the menu would take for its command.
+    if (platform::readFarByte(biosDataSegment, breakFlagOffset) & biosBreakBit) {
+        uint32_t status = platform::callKeyboardService(platform::makeWord(keyStatusFunction, 0));
+        if (!((status >> 16) & platform::zeroFlag) && static_cast<uint16_t>(status) == 0)
+            platform::callKeyboardService(platform::makeWord(readKeyFunction, 0));
+    }
     // 51h cannot fail; the extended error is read before any call of ours
     // that could.
     savedPsp = callPspFunction(getPspFunction, 0);
@@ -169,8 +177,8 @@ void giveBackDosState() {
     // A Ctrl+Break while we were open (our INT 1Bh kept it from DOS's
     // console driver), or pending when we opened, was ours: the BIOS's flag
     // of it would make FreeDOS take it at the program's next call.
-    platform::writeFarByte(biosDataSegment, breakFlagOffset,
-                           static_cast<uint8_t>(platform::readFarByte(biosDataSegment, breakFlagOffset) & ~biosBreakBit));
+    // Bit 7 is all the byte holds.
+    platform::writeFarByte(biosDataSegment, breakFlagOffset, 0);
     giveBackBreakAndErrorHandling(savedVectors, guardedWithBiosBreak);
     dos = foregroundBlock;
 }

@@ -251,19 +251,21 @@ TEST_F(PopupDosStateTest, CtrlBreakAtAPromptLeavesNoBreakForTheProgram) {
 // popup, leaving the engine dead), nor at all (DOS echoes "^C" onto the
 // program's screen).
 TEST_F(PopupDosStateTest, ABreakPendingWhenThePopupOpensEndsNothingAndTheEngineWorksOn) {
+    const std::string recordPrompt = std::string(10, ' ') + "Record: Press the key that you want to assign this MACRO to.";
     const struct {
         const char* name;
         bool ctrlC;            // else Ctrl+Break
         bool dosBreakHandler;  // INT 1Bh: DOS's (MS-DOS), else the BIOS's (FreeDOS)
+        bool recordAtMenu;     // R at the menu, Esc at its prompt; then Esc
         std::string output;    // what DOS wrote by the program's end
     } cases[] = {
-        {"FreeDOS: the BIOS's Ctrl+Break flag", false, false, ""},
+        {"FreeDOS: the BIOS's Ctrl+Break flag", false, false, true, ""},
         // The popup reads the Ctrl+C as its command key and closes; the
-        // Esc meant for the menu reaches the program.
-        {"MS-DOS: a Ctrl+C in the buffer", true, true, ""},
+        // Esc typed next reaches the program.
+        {"MS-DOS: a Ctrl+C in the buffer", true, true, false, ""},
         // MS-DOS's console driver keeps its break for the program, whose
         // next call (its exit) takes it: as without the popup.
-        {"MS-DOS: the console driver's pending break", false, true, "^C\r\n"},
+        {"MS-DOS: the console driver's pending break", false, true, true, "^C\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +287,12 @@ TEST_F(PopupDosStateTest, ABreakPendingWhenThePopupOpensEndsNothingAndTheEngineW
             pc.tapKey(Key::Break, {Key::LeftCtrl});
         pressMenuHotKey();
         pc.wait(2);
+        if (c.recordAtMenu) {
+            pc.type("r");
+            pc.wait(2);
+            pc.type("\x1b");  // at the Record prompt: the menu again
+            pc.wait(2);
+        }
         pc.type("\x1b");
         pc.wait(2);
         pc.tapKey(Key::F1);
@@ -294,6 +302,7 @@ TEST_F(PopupDosStateTest, ABreakPendingWhenThePopupOpensEndsNothingAndTheEngineW
         EXPECT_EQ(popupActive, 0) << "the popup never came back";
         EXPECT_EQ(editorLines, std::vector<std::string>{"dir"}) << "the macro did not play";
         EXPECT_EQ(busy.output, c.output);
+        EXPECT_EQ(rowShown(recordPrompt), c.recordAtMenu) << "the menu took no command";
         // And the menu opens again.
         installEditor();
         pressMenuHotKey();
