@@ -5,40 +5,51 @@
 #include "common/text.h"
 
 // Each alias stands for one key name of the table; the manual lists them
-// (its test compares the list with this table).
-const KeyNameAlias KeyNameAliases[keyNameAliasCount] = {
-    {"Page Up", "PgUp"},
-    {"Page Down", "PgDn"},
-    {"Pg Down", "PgDn"},
-    {"Insert", "Ins"},
-    {"Delete", "Del"},
-    {"Up", "Up Arrow"},
-    {"Down", "Down Arrow"},
-    {"Left", "Left Arrow"},
-    {"Right", "Right Arrow"},
-    {"Arrow Up", "Up Arrow"},
-    {"Arrow Down", "Down Arrow"},
-    {"Arrow Left", "Left Arrow"},
-    {"Arrow Right", "Right Arrow"},
-    {"Escape", "Esc"},
-    {"Return", "Enter"},
-    {"CR", "Enter"},
-    {"BS", "Backspace"},
-    {"BkSp", "Backspace"},
-    {"Back", "Backspace"},
-    {"Spacebar", "Space"},
-    {"Spc", "Space"},
-    {"Center", "Center Key"},
-    {"Keypad Enter", "Enter NumPad"},
-    {"NumPad Enter", "Enter NumPad"},
-    {"PrtSc", "Print Screen"},
-    {"Shift Tab", "BackTab"},
-    {"Control", "Ctrl"},
-};
+// (its test compares the list with this one).
+const char KeyNameAliases[] =
+    "Page Up\0" "PgUp\0"
+    "Page Down\0" "PgDn\0"
+    "Pg Down\0" "PgDn\0"
+    "Insert\0" "Ins\0"
+    "Delete\0" "Del\0"
+    "Up\0" "Up Arrow\0"
+    "Down\0" "Down Arrow\0"
+    "Left\0" "Left Arrow\0"
+    "Right\0" "Right Arrow\0"
+    "Arrow Up\0" "Up Arrow\0"
+    "Arrow Down\0" "Down Arrow\0"
+    "Arrow Left\0" "Left Arrow\0"
+    "Arrow Right\0" "Right Arrow\0"
+    "Escape\0" "Esc\0"
+    "Return\0" "Enter\0"
+    "CR\0" "Enter\0"
+    "BS\0" "Backspace\0"
+    "BkSp\0" "Backspace\0"
+    "Back\0" "Backspace\0"
+    "Spacebar\0" "Space\0"
+    "Spc\0" "Space\0"
+    "Center\0" "Center Key\0"
+    "Keypad Enter\0" "Enter NumPad\0"
+    "NumPad Enter\0" "Enter NumPad\0"
+    "PrtSc\0" "Print Screen\0"
+    "Shift Tab\0" "BackTab\0"
+    "Control\0" "Ctrl\0"
+    "";
 
-const KeyNameAlias ShiftWords[shiftWordCount] = {
-    {"Shift", "Shift"}, {"Ctrl", "Ctrl"}, {"Control", "Ctrl"}, {"Ctl", "Ctrl"}, {"Alt", "Alt"},
-};
+const char ShiftWords[] =
+    "Shift\0" "Shift\0"
+    "Ctrl\0" "Ctrl\0"
+    "Control\0" "Ctrl\0"
+    "Ctl\0" "Ctrl\0"
+    "Alt\0" "Alt\0"
+    "";
+
+const char* aliasName(const char* spelling) { return spelling + textLength(spelling) + 1; }
+
+const char* nextAlias(const char* spelling) {
+    const char* name = aliasName(spelling);
+    return name + textLength(name) + 1;
+}
 
 namespace {
 
@@ -62,13 +73,13 @@ bool squeezeText(const char* text, char* out, uint16_t& used) {
 
 // text from start on, squeezed, replaced by the name it is an alias of.
 void replaceAlias(char* text, uint16_t start, uint16_t& length) {
-    for (const KeyNameAlias& alias : KeyNameAliases) {
+    for (const char* alias = KeyNameAliases; *alias != '\0'; alias = nextAlias(alias)) {
         char spelling[longestSpelling];
         uint16_t spellingLength = 0;
-        squeezeText(alias.spelling, spelling, spellingLength);
+        squeezeText(alias, spelling, spellingLength);
         if (spellingLength != length - start || !sameBytes(spelling, text + start, spellingLength)) continue;
         length = start;
-        squeezeText(alias.name, text, length);
+        squeezeText(aliasName(alias), text, length);
         return;
     }
 }
@@ -81,12 +92,12 @@ bool normalName(const char* token, uint16_t length, char* out, uint16_t& used) {
     used = 0;
     const char* inner = token + 1;
     uint16_t innerLength = static_cast<uint16_t>(length - (token[length - 1] == '>' ? 2 : 1));
-    for (const KeyNameAlias& shift : ShiftWords) {
-        uint16_t size = static_cast<uint16_t>(textLength(shift.spelling));
-        if (innerLength <= size + 1 || !sameIgnoringCase(inner, shift.spelling, size)) continue;
+    for (const char* shift = ShiftWords; *shift != '\0'; shift = nextAlias(shift)) {
+        uint16_t size = static_cast<uint16_t>(textLength(shift));
+        if (innerLength <= size + 1 || !sameIgnoringCase(inner, shift, size)) continue;
         char joint = inner[size];
         if (joint != '+' && joint != '-' && joint != ' ') continue;
-        squeezeText(shift.name, out, used);
+        squeezeText(aliasName(shift), out, used);
         inner += size + 1;
         innerLength = static_cast<uint16_t>(innerLength - size - 1);
         break;

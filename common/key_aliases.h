@@ -4,17 +4,17 @@
 #pragma once
 #include <stdint.h>
 
-struct KeyNameAlias {
-    const char* spelling;  // as a user writes it, without the brackets
-    const char* name;      // the table's name, or its part after a shift word
-};
+// Pairs of texts, one after the other: the spelling a user writes (without
+// the brackets), then the table's name it stands for (or that name's part
+// after a shift word); an empty spelling ends the list. Texts rather than a
+// table of pointers: txt2kvn has no room for the pointers.
+extern const char KeyNameAliases[];
+// The shift words that may start a name, each with the table's own word.
+extern const char ShiftWords[];
 
-constexpr uint16_t keyNameAliasCount = 27;
-extern const KeyNameAlias KeyNameAliases[keyNameAliasCount];
-
-// The shift words that may start a name, with the table's own word.
-constexpr uint8_t shiftWordCount = 5;
-extern const KeyNameAlias ShiftWords[shiftWordCount];
+// The name of the pair that spelling starts, and the pair after it.
+const char* aliasName(const char* spelling);
+const char* nextAlias(const char* spelling);
 
 // For a bracketed token ("<" ... ">") that names no row as it stands: the
 // codes of the row it means. A shift word ("Ctrl", "Control", "Ctl",

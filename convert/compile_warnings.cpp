@@ -102,6 +102,10 @@ void formatWarning(const CompileWarning& warning, char* text, uint32_t capacity)
     case WarningKind::NoMacro:
         formatText(text, capacity, "the text holds no macro line, so the macro file holds no macro");
         return;
+    case WarningKind::LittleRoom:
+        formatText(text, capacity, "the engine keeps only %lu bytes for recording beside these macros, not 512",
+                   static_cast<unsigned long>(warning.number));
+        return;
     }
 }
 

@@ -12,11 +12,13 @@ enum class WarningKind : uint8_t {
     EndsInMacro,     // the text ends before the macro's end line
     NearMissLine,    // a line that looks like a macro or end line but is not one
     NoMacro,         // the text holds no macro line at all
+    LittleRoom,      // the engine keeps less than its usual recording room beside the macros
 };
 
 struct CompileWarning {
     uint32_t line;
-    uint32_t number;   // SameKey: the earlier macro's line; NumberTooLarge: the number as written
+    uint32_t number;   // SameKey: the earlier macro's line; NumberTooLarge: the number as written;
+                       // LittleRoom: the bytes of recording room
     uint16_t word;     // UntypableKey: the key word
     uint16_t column;   // from 0
     WarningKind kind;

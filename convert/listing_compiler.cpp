@@ -40,6 +40,7 @@ struct CompilerState {
     uint32_t lineNumber;
     uint32_t macroLineNumber;
     uint32_t storeBytes;
+    uint32_t compiledStoreBytes;
     char line[longestListingLine + 1];
     uint16_t lineLength;
     CompileOptions options;
@@ -302,6 +303,19 @@ bool compileBodyLine() {
     return true;
 }
 
+// KVNRES and KVNRUN keep 512 bytes for recording beside a loaded file,
+// within the 65,535 bytes a 16-bit offset reaches: a larger file leaves less.
+void noteRecordingRoom(uint32_t storeBytes) {
+    constexpr uint32_t largestEngineStore = 0xFFFF;
+    constexpr uint32_t usualRoom = 512;
+    uint32_t body = uint32_t{storeParagraphsFor(storeBytes).storeParagraphs} * paragraphBytes;
+    if (storeBytes > largestStoreBytes || body + usualRoom <= largestEngineStore) return;
+    CompileWarning warning{};
+    warning.kind = WarningKind::LittleRoom;
+    warning.number = largestEngineStore - body;
+    addWarning(warning);
+}
+
 // A line that compiles as a comment, or as keys, but was meant as a macro
 // or end line.
 void checkNearMiss() {
@@ -347,6 +361,9 @@ bool compileText() {
     if (state.inBody) warnAt(WarningKind::EndsInMacro, 0, state.macroLineNumber);
     if (!state.macroBegun) warnAt(WarningKind::NoMacro, 0, 0);
     if (state.macroBegun) closeMacro();
+    // The second reading keeps no events, so it counts no store bytes.
+    if (!state.warningPass) state.compiledStoreBytes = state.storeBytes + macroHeaderBytes;  // with the terminator
+    noteRecordingRoom(state.compiledStoreBytes);
     if (state.tooManyEvents) {
         const char* const tooMany = "Macro on line %d has more than 16383 events.\n";
         if (state.options.editorMessages) printEditorPrefix(state.macroLineNumber, 0), printMessage(tooMany, state.macroLineNumber);

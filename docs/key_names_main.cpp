@@ -25,7 +25,9 @@ int main() {
                    strlen(entry.name) > 1 ? entry.name : "");
         }
     }
-    for (const KeyNameAlias& alias : KeyNameAliases) printf("alias\t<%s>\t<%s>\n", alias.spelling, alias.name);
-    for (const KeyNameAlias& shift : ShiftWords) printf("shift\t%s\t%s\n", shift.spelling, shift.name);
+    for (const char* alias = KeyNameAliases; *alias != '\0'; alias = nextAlias(alias))
+        printf("alias\t<%s>\t<%s>\n", alias, aliasName(alias));
+    for (const char* shift = ShiftWords; *shift != '\0'; shift = nextAlias(shift))
+        printf("shift\t%s\t%s\n", shift, aliasName(shift));
     return 0;
 }

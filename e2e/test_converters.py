@@ -335,7 +335,8 @@ class ConverterChecks:
         dos.run(timeout=300)
         for number in range(len(commands) + 1):
             marks.append(os.stat(os.path.join(dos.drive, "T%d.MRK" % number)).st_mtime)
-        self.assertEqual(dos.read_file("BIGC.MSG"), b"\r\nThe macro file will require 65519 bytes of memory.\r\n")
+        self.assertEqual(dos.read_file("BIGC.MSG"), b"\r\nThe macro file will require 65519 bytes of memory.\r\n"
+                         b"Warning: the engine keeps only 15 bytes for recording beside these macros, not 512.\r\n")
         host_results, host_files = self.run_on_host(files, commands)
         self.assertTrue(dos.read_file("BIG.KVN") == host_files["BIG.KVN"], "BIG.KVN differs from the host's")
         self.assertTrue(dos.read_file("BIG.LST") == host_files["BIG.LST"], "BIG.LST differs from the host's")

@@ -8,6 +8,7 @@ import time
 import unittest
 
 import engine_support as support
+import corpus
 import harness
 
 HOOKED = ("09", "13", "16", "1C", "28")
@@ -185,9 +186,27 @@ FOLDER_NAME_CASES = [
 ]
 
 
-class FolderNameChecks:
-    """Mixed into a test case that gives launcher_session() (DOSBox here,
-    FreeDOS in test_freedos_launchers)."""
+class MacroFileChecks:
+    """The macro files the launchers load, by the names people type and up
+    to the largest TXT2KVN writes. Mixed into a test case that gives
+    launcher_session() (DOSBox here, FreeDOS in test_freedos_launchers)."""
+
+    def test_the_largest_file_txt2kvn_writes_loads_with_less_recording_room(self):
+        dos = self.launcher_session()
+        dos.copy_programs("TXT2KVN", "KVNRES", "KVNRUN", "SURVEY")
+        dos.write_file("BIG.TXT", corpus.largest_store())
+        dos.run_program("TXT2KVN BIG.TXT BIG.KVN", output="BIG.MSG", status="BIG.RC")
+        dos.run_program("KVNRUN BIG SURVEY VECTORS RAN.TXT", output="RUN.OUT", status="RUN.RC")
+        dos.run_program("KVNRES BIG", output="RES.OUT", status="RES.RC")
+        dos.run()
+        note = b"[BIG.kvn] leaves 15 bytes of MACRO memory for recording.\r\n"
+        self.assertEqual(dos.read_file("BIG.MSG"), b"\r\nThe macro file will require 65519 bytes of memory.\r\n"
+                         b"Warning: the engine keeps only 15 bytes for recording beside these macros, not 512.\r\n")
+        self.assertEqual(dos.read_file("RUN.OUT"), note)
+        self.assertEqual(dos.exit_status("RUN.RC"), 0)
+        self.assertTrue(dos.has_file("RAN.TXT"), "KVNRUN did not run its program")
+        self.assertEqual(dos.read_file("RES.OUT"), note)
+        self.assertEqual(dos.exit_status("RES.RC"), 0)
 
     def test_macro_file_names_with_folders(self):
         dos = self.launcher_session()
@@ -208,7 +227,7 @@ class FolderNameChecks:
                     self.assertTrue(dos.has_file(written), "the launcher did not run its program")
 
 
-class FolderNameTests(FolderNameChecks, harness.DosBoxTestCase):
+class MacroFileTests(MacroFileChecks, harness.DosBoxTestCase):
     def launcher_session(self):
         return self.dosbox()
 

@@ -62,7 +62,7 @@ class RunnerTests(freedos_harness.FreeDosTestCase):
                 self.assertEqual(dos.read_file("NESTED.VEC"), dos.read_file("BEFORE.TXT"))
 
 
-class FolderNameTests(launchers.FolderNameChecks, freedos_harness.FreeDosTestCase):
+class MacroFileTests(launchers.MacroFileChecks, freedos_harness.FreeDosTestCase):
     def launcher_session(self):
         return self.freedos()
 

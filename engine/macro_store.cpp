@@ -38,10 +38,13 @@ void writeTerminator(uint16_t at) {
 }
 
 TRANSIENT_CODE uint16_t raiseStoreSize(uint16_t fileParagraphs) {
-    // 16-bit arithmetic on purpose: a file too big for one segment wraps here,
-    // and the launcher checks the paragraphs against storeSize before reading.
-    uint16_t needed = static_cast<uint16_t>(paragraphBytes * fileParagraphs + storeRecordingRoom);
-    if (needed > storeSize) storeSize = needed;
+    // The recording room shrinks where the file leaves less in the largest
+    // store a 16-bit offset reaches; a file too big for one segment is
+    // refused by the launcher before anything is read.
+    constexpr uint32_t largestStoreSize = 0xFFFF;
+    uint32_t needed = uint32_t{paragraphBytes} * fileParagraphs + storeRecordingRoom;
+    if (needed > largestStoreSize) needed = largestStoreSize;
+    if (needed > storeSize) storeSize = static_cast<uint16_t>(needed);
     return storeSize;
 }
 

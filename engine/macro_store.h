@@ -30,7 +30,7 @@ bool isLastRecordAt(uint16_t header);
 void writeTerminator(uint16_t at);
 
 // Raises storeSize to what a file of fileParagraphs needs plus the recording
-// room, then asks DOS for the block; storeStart is null when DOS refuses.
+// room (less room where that passes 65,535 bytes), then asks DOS for the block; storeStart is null when DOS refuses.
 // fileParagraphs is 1 when no file is loaded. Returns storeSize.
 uint16_t allocateStore(uint16_t fileParagraphs);
 // The size rule alone, for a caller that supplies the block itself.

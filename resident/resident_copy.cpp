@@ -27,7 +27,6 @@ TRANSIENT_CONST const char menuOpen[] = "The KVNRES menu is open: nothing change
 TRANSIENT_CONST const char recording[] = "KVNRES is recording a macro: nothing changed.\n";
 TRANSIENT_CONST const char playing[] = "KVNRES is playing a macro: nothing changed.\n";
 
-TRANSIENT_BSS char digits[6];
 // What DS:SI and ES:DI point at when a number is asked: an installation
 // check of another program may fill or read a buffer there.
 constexpr uint16_t surveyBufferBytes = 64;
@@ -129,12 +128,3 @@ TRANSIENT_CODE int refuse(const char* first, const char* second, const char* thi
     return 1;
 }
 
-TRANSIENT_CODE const char* decimalText(uint16_t value) {
-    char* at = digits + sizeof digits - 1;
-    *at = 0;
-    do {
-        *--at = static_cast<char>('0' + value % 10);
-        value = static_cast<uint16_t>(value / 10);
-    } while (value != 0);
-    return at;
-}

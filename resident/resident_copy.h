@@ -47,8 +47,6 @@ extern const char otherBuildMessage[];
 // A refusal: the pieces of its message one after the other, then the bell.
 // Returns the exit code 1.
 int refuse(const char* first, const char* second = noText, const char* third = noText);
-// The decimal digits of value, in a buffer that the next call reuses.
-const char* decimalText(uint16_t value);
 
 // The resident copy's value of our variable own, and the change of it.
 template <typename T>

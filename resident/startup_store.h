@@ -17,11 +17,16 @@ extern const char nameOpening[];         // "["
 extern const char fileNameOpening[];     // "File ["
 extern const char longFileNameOpening[]; // "File name ["
 
+// The decimal digits of value, in a buffer that the next call reuses.
+const char* decimalText(uint16_t value);
+
 // Asks DOS where its InDOS byte is; the popup checks need it.
 void recordInDosAddress();
 
 // fileName null: an empty store of the minimum size. Otherwise the name is
 // copied into macroFileName, completed with ".kvn" when it has no ".", and
 // the file is loaded. The store's memory comes from allocate. False after a
-// message (the caller ends with exit code 1).
+// message (the caller ends with exit code 1). A file that leaves less than
+// the usual recording room in the largest store is loaded all the same,
+// and the start-up says how much room there is.
 bool prepareStore(const char* fileName, StoreAllocation allocate);

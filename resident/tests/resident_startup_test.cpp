@@ -139,7 +139,7 @@ TEST_F(StartupTest, RefusalsRingTheBellAndEndWithCodeOneBeforeAnythingIsHooked) 
         {"shorter than the header", "tiny", "TINY.KVN", "KVN1.0\x01", false, "[tiny.kvn] not a MACRO file.\r\n\a"},
         {"shorter than its header says", "short", "SHORT.KVN", macroFileHeader(3) + std::string(20, '\0'), false,
          "[short.kvn] is shorter than its header says.\r\n\a"},
-        {"a body that would wrap the store size", "big", "BIG.KVN", macroFileHeader(4064), false,
+        {"a body past the 4,095 paragraphs of a 16-bit store", "big", "BIG.KVN", macroFileHeader(4096), false,
          "[big.kvn] too big for MACRO memory.\r\n\a"},
         {"a paragraph count of FFFFh", "huge", "HUGE.KVN", macroFileHeader(0xFFFF), false,
          "[huge.kvn] too big for MACRO memory.\r\n\a"},
@@ -171,6 +171,35 @@ TEST_F(StartupTest, TheLargestFileThatLeavesRecordingRoomIsLoaded) {
     EXPECT_EQ(result.run.end, host::ProgramEnd::StayedResident);
     EXPECT_EQ(storeSize, 65520);
     EXPECT_TRUE(storedMacros().empty());
+}
+
+// What txt2kvn writes (4,095 paragraphs at most) loads: beyond 4,063
+// paragraphs with less than the usual 512 bytes of recording room in the
+// 65,535-byte store, which the start-up says.
+TEST_F(StartupTest, LargerFilesLoadWithLessRecordingRoomAndSaySo) {
+    struct Case {
+        uint16_t paragraphs;
+        const char* arguments;
+        uint16_t storeSize;
+        std::string output;
+    };
+    const Case cases[] = {
+        {4063, "large", 65520, ""},
+        {4064, "large", 65535, "[large.kvn] leaves 511 bytes of MACRO memory for recording.\r\n"},
+        {4095, "large", 65535, "[large.kvn] leaves 15 bytes of MACRO memory for recording.\r\n"},
+        {4095, "-B65535 large", 65535, "[large.kvn] leaves 15 bytes of MACRO memory for recording.\r\n"},
+        {4000, "-B65535 large", 65535, ""},  // more room asked for than usual
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paragraphs);
+        SetUp();
+        dos->writeFile("LARGE.KVN", macroFileHeader(c.paragraphs) + std::string(c.paragraphs * 16u, '\0'));
+        host::ProgramResult result = runResident(c.arguments);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.run.end, host::ProgramEnd::StayedResident);
+        EXPECT_EQ(storeSize, c.storeSize);
+        EXPECT_TRUE(storedMacros().empty());
+    }
 }
 
 TEST_F(StartupTest, RecordsRunningPastTheBodyAreCutOff) {

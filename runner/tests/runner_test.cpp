@@ -150,6 +150,19 @@ TEST_F(RunnerTest, WhatItSaysWhenThereIsNothingToRun) {
     }
 }
 
+// The largest file txt2kvn writes: the program runs, with 15 bytes of
+// recording room beside the macros, and kvnrun says so first.
+TEST_F(RunnerTest, TheLargestFileLoadsWithLessRecordingRoomAndSaysSo) {
+    installProbe("C:\\EDIT.COM");
+    dos->writeFile("LARGE.KVN", macroFileHeader(4095) + std::string(4095 * 16, '\0'));
+    host::ProgramResult result = runRunner("large edit");
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.output, "[large.kvn] leaves 15 bytes of MACRO memory for recording.\r\n");
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(ranPath, "C:\\EDIT.COM");
+    EXPECT_EQ(storeSize, 65535);
+}
+
 TEST_F(RunnerTest, OptionsCountOnlyInFrontOfTheProgramName) {
     struct Case {
         const char* name;

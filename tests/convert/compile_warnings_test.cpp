@@ -187,6 +187,46 @@ TEST(CompileWarnings, NameTheFirstLineForATextWithoutMacros) {
     EXPECT_EQ(folder.read("m.kvn").size(), 56u);
 }
 
+// A text whose macro file needs exactly storeBytes bytes in the engine:
+// three or four macros of alternating keys (no runs), as the parity asks.
+std::string textOfStoreBytes(uint32_t storeBytes) {
+    uint32_t macros = storeBytes % 2 ? 4 : 3;
+    uint32_t events = (storeBytes - 5 - 5 * macros) / 2;
+    std::string text;
+    const char* keys[] = {"<F1>", "<F2>", "<F3>", "<F4>"};
+    for (uint32_t m = 0; m < macros; ++m) {
+        uint32_t count = m + 1 < macros ? events / macros : events - (macros - 1) * (events / macros);
+        text += std::string("Macro:") + keys[m] + "\n";
+        for (uint32_t i = 0; i < count; ++i) text += (i % 1000 == 999) ? "a\n" : (i % 2 ? "a" : "b");
+        text += "\nEndmacro\n";
+    }
+    return text;
+}
+
+// KVNRES and KVNRUN keep 512 bytes for recording beside the file, within
+// 65,535: from 65,008 bytes on (4,064 paragraphs) they keep less, and say so.
+TEST(CompileWarnings, SayWhenTheEngineKeepsLessRecordingRoom) {
+    struct Case {
+        uint32_t storeBytes;
+        const char* warnings;
+    };
+    const Case cases[] = {
+        {65007, ""},
+        {65008, "Warning: the engine keeps only 511 bytes for recording beside these macros, not 512.\n"},
+        {65519, "Warning: the engine keeps only 15 bytes for recording beside these macros, not 512.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storeBytes);
+        ScratchFolder folder;
+        folder.write("m.txt", textOfStoreBytes(c.storeBytes));
+        ProgramRun run = folder.txt2kvn({"m"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output.substr(0, run.output.find('\n', 1) + 1),
+                  "\nThe macro file will require " + std::to_string(c.storeBytes) + " bytes of memory.\n");
+        EXPECT_EQ(warningsOf(run), c.warnings);
+    }
+}
+
 TEST(CompileWarnings, AreAllListedAndOnlyThoseThatHold) {
     // Forty numbers too large, then many macros on distinct keys (whose
     // hashes collide, so the text is read a second time) and one repeat.
