@@ -251,7 +251,9 @@ TEST_F(MacroStoreTest, AllocateStoreAsksDosForTheLargerOfOptionAndFilePlusRoom) 
         {"no file, no option: 528 bytes", 0, 1, 528},
         {"option larger than the file needs", 4000, 1, 4000},
         {"file larger than the option", 600, 10, 672},
-        {"a file too big for one segment wraps", 0, 4095, static_cast<uint16_t>(4095 * 16 + 512)},
+        {"the largest file with the usual room", 0, 4063, 65520},
+        {"a larger file gets the largest store, with less room", 0, 4064, 65535},
+        {"the largest file txt2kvn writes", 0, 4095, 65535},
     };
     for (const AllocateCase& c : cases) {
         SCOPED_TRACE(c.name);
