@@ -5,6 +5,7 @@
 //   row <TAB> scan code <TAB> character <TAB> name
 //   alias <TAB> spelling <TAB> name        (the other spellings txt2kvn reads)
 //   shift <TAB> spelling <TAB> shift word
+//   program <TAB> form <TAB> event kind    (read outside the table: its name is a program's)
 //
 // The codes in hexadecimal; a name of one character is left out (the
 // character code is that character), longer names are printed as they are.
@@ -13,6 +14,7 @@
 
 #include "common/key_aliases.h"
 #include "common/key_names.h"
+#include "common/macro_file.h"
 
 int main() {
     uint16_t row = 0;
@@ -29,5 +31,6 @@ int main() {
         printf("alias\t<%s>\t<%s>\n", alias, aliasName(alias));
     for (const char* shift = ShiftWords; *shift != '\0'; shift = nextAlias(shift))
         printf("shift\t%s\t%s\n", shift, aliasName(shift));
+    printf("program\t<Program:NAME>\t%02X\n", static_cast<unsigned>(ProgramEvent));
     return 0;
 }

@@ -90,6 +90,8 @@ def read_key_names(path):
                 sections.append({"title": fields[1], "rows": []})
             elif fields[0] == "row":
                 sections[-1]["rows"].append((int(fields[1], 16), int(fields[2], 16), fields[3]))
+            elif fields[0] == "program":
+                sections[-1]["program"] = fields[1]
     return sections
 
 
@@ -120,6 +122,9 @@ def key_name_blocks(sections):
             blocks.append(("keys", shown))
         if named:
             blocks.append(("keys", named))
+        if "program" in section:
+            blocks.append(("para", "And %s, which no row holds: NAME is a program's, and it stands only "
+                                   "at the start of a macro's body." % code_span(section["program"])))
     return blocks
 
 

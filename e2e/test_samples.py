@@ -168,6 +168,30 @@ class SampleTests(harness.DosBoxTestCase):
         dos.wait_until_finished()
         self.assertEqual(dos.read_file("SEEN.TXT"), b"Ready was seen\r\n")
 
+    def test_programs_sample(self):
+        """F9 is Alt+F and S in EDIT, dir /w at the prompt (COMMAND), and F9
+        itself in any other program: KEYLOG stands for each under its name."""
+        dos = support.resident_session(self, compile_sample(self, "programs.txt"))
+        keylog = harness.dos_program("KEYLOG")
+        dos.copy_in(keylog, "EDIT.EXE")
+        dos.write_file("T\\COMMAND.EXE", open(keylog, "rb").read())
+        runs = (("EDIT", "E"), ("T\\COMMAND", "C"), ("KEYLOG", "K"))
+        for program, log in runs:
+            dos.batch("%s EXT %04X %s.LOG" % (program, support.STOP_WORD, log))
+        dos.start()
+        for _, log in runs:
+            dos.wait_for_file(log + ".RDY")
+            time.sleep(0.3)
+            dos.press("F9")
+            time.sleep(1.0)
+            dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        self.assertEqual(dos.read_file("RES.OUT"), b"")
+        played = {log: support.words_of(support.read_log(dos.read_file(log + ".LOG"))) for _, log in runs}
+        self.assert_words(played["E"], [0x2100] + words("s"))
+        self.assert_words(played["C"], words("dir /w\r"))
+        self.assert_words(played["K"], [0x4300])
+
 
 if __name__ == "__main__":
     unittest.main()
