@@ -159,6 +159,54 @@ TEST_F(ErrorsTest, ABreakWaitsForAConsoleCallOrBreakOnAndAnIretLetsTheCallGoOn) 
     EXPECT_FALSE(dos->breakPending());
 }
 
+// Where each DOS looks for a break: FreeDOS at the BIOS's Ctrl+Break flag
+// (with BREAK ON at every call but 33h), MS-DOS at a Ctrl+C in the console
+// (at a call that enters DOS from outside). A break taken is echoed.
+TEST_F(ErrorsTest, EachKindOfPendingBreakIsTakenWhereThatDosLooks) {
+    const struct {
+        const char* name;
+        bool ctrlC;  // else the BIOS's flag alone (FreeDOS has no INT 1Bh of its own)
+        bool breakOn;
+        uint16_t ax;
+        uint8_t inDosBefore;
+        bool taken;
+    } cases[] = {
+        {"flag, BREAK OFF, version: not looked at", false, false, 0x3000, 0, false},
+        {"flag, BREAK OFF, console status: taken", false, false, 0x0B00, 0, true},
+        {"flag, BREAK ON, get PSP: taken", false, true, 0x5100, 0, true},
+        {"flag, BREAK ON, get the break check: never looked at", false, true, 0x3300, 0, false},
+        {"flag, BREAK ON, inside DOS too", false, true, 0x3000, 1, true},
+        {"Ctrl+C, BREAK ON, from outside DOS: taken", true, true, 0x3000, 0, true},
+        {"Ctrl+C, BREAK ON, from inside DOS: not looked at", true, true, 0x3000, 1, false},
+        {"Ctrl+C, BREAK OFF, version: not looked at", true, false, 0x3000, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        int breaks = 0;
+        pc.setVector(0x23, pc.addNativeHandler([&](Registers&) { ++breaks; }));
+        pc.setVector(0x1B, pc.addNativeHandler([](Registers&) {}));
+        Registers on{};
+        on.dx = c.breakOn ? 1 : 0;
+        dosCall(0x3301, on);
+        if (c.ctrlC)
+            pc.tapKey(host::Key::C, {host::Key::LeftCtrl});
+        else
+            pc.tapKey(host::Key::Break, {host::Key::LeftCtrl});
+        pc.run();
+        pc.writeByte(host::dosDataSegment, host::inDosOffset, c.inDosBefore);
+        dosCall(c.ax);
+        pc.writeByte(host::dosDataSegment, host::inDosOffset, 0);
+        EXPECT_EQ(breaks, c.taken ? 1 : 0);
+        EXPECT_EQ(dos->output(), c.taken ? "^C\r\n" : "");
+        EXPECT_EQ(dos->breakPending(), !c.ctrlC && !c.taken);
+        // A Ctrl+C taken is gone from the buffer.
+        if (c.ctrlC) {
+            EXPECT_EQ(pc.readWord(0x40, 0x1A) == pc.readWord(0x40, 0x1C), c.taken);
+        }
+    }
+}
+
 TEST_F(ErrorsTest, SetExtendedErrorGivesBackWhat59hReported) {
     nameCall(0x3D00, "NOSUCH.TXT");
     const Registers saved = dosCall(0x5900);
