@@ -31,7 +31,7 @@ failCriticalErrorEntry:
 // The terminate address of runAtProcessExit: DOS has freed our block, made
 // the parent current and come here with the parent's SS:SP, by an IRET
 // with the flags of the parent's EXEC call. Everything is saved on that
-// stack (34 bytes; DOS's own frame of the call stood there a moment ago),
+// stack (42 bytes; DOS's own frame of the call stood there a moment ago),
 // the action runs with interrupts off on our own stack top, as C++ code
 // needs it (DS = ES = SS = our segment, ESP's upper half and the direction
 // flag clear), INT 22h is set to the address the PSP held before, and the
