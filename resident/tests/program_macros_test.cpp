@@ -1,7 +1,7 @@
 // Macros for one program under kvnres: one key that plays one macro at the
 // prompt and another inside a program, on each kind of DOS the engine reads
-// the running program's name from, and completion that offers a program's
-// macros only inside it.
+// the running program's name from; completion that offers a program's
+// macros only inside it; Record and Clear in the menu over a program.
 #include <gtest/gtest.h>
 
 #include "engine/engine_state.h"
@@ -121,6 +121,45 @@ TEST_F(LauncherTest, CompletionOffersAProgramsMacrosOnlyInsideIt) {
     }
     EXPECT_EQ(editorLines, std::vector<std::string>{"hello"});
     EXPECT_EQ(otherLines, std::vector<std::string>{"help"});
+}
+
+// The menu over a program looks at that program's macros: Record refuses a
+// key that plays a macro there and takes it once Clear has removed that
+// macro, which leaves another program's macro on the key alone; what it
+// records plays in every program, behind the macros before it.
+TEST_F(LauncherTest, RecordAndClearInTheMenuLookAtTheRunningProgramsMacros) {
+    const Macro forEditor = {f5Key, 0, concat({program("EDIT"), keyWords("e1\r")})};
+    const Macro forOther = {f5Key, 0, concat({program("OTHER"), keyWords("o1\r")})};
+    dos->writeFile("MACROS.KVN", macroFileBytes({forEditor, forOther}));
+    ASSERT_EQ(runResident("macros").run.end, host::ProgramEnd::StayedResident);
+    installEditor(3);
+    setCursor(10, 0);
+    pc.tapKey(Key::F5);  // EDIT's macro
+    pc.wait(3);
+    pc.tapKey(Key::Equals, {Key::LeftAlt});  // record
+    pc.wait(1);
+    pc.tapKey(Key::F5);  // refused: EDIT's macro plays on it
+    pc.wait(1);
+    pc.tapKey(Key::Esc);  // ends the message
+    pc.wait(1);
+    pc.tapKey(Key::Esc);  // closes the menu
+    pc.wait(1);
+    pressMenuHotKey();
+    pc.wait(1);
+    pc.type("c");
+    pc.tapKey(Key::F5);  // clears EDIT's macro, not OTHER's
+    pc.wait(1);
+    pc.tapKey(Key::Equals, {Key::LeftAlt});  // record again
+    pc.wait(1);
+    pc.tapKey(Key::F5);
+    pc.type("ed\r");  // recorded, and the editor reads it
+    pc.tapKey(Key::Minus, {Key::LeftAlt});  // stop
+    pc.wait(1);
+    pc.tapKey(Key::F5);  // plays what was just recorded
+    pc.wait(3);
+    ASSERT_TRUE(dos->runProgram("EDIT").started);
+    EXPECT_EQ(editorLines, (std::vector<std::string>{"e1", "ed", "ed"}));
+    EXPECT_EQ(storedMacros(), (std::vector<Macro>{forOther, {f5Key, 0, keyWords("ed\r")}}));
 }
 
 }  // namespace
