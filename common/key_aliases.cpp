@@ -113,7 +113,10 @@ bool normalName(const char* token, uint16_t length, char* out, uint16_t& used) {
 // one-character rows.
 bool squeezedRowName(const char* name, char* out, uint16_t& used) {
     used = 0;
-    return name[0] == '<' && squeezeInto(name + 1, static_cast<uint16_t>(textLength(name) - 2), out, used);
+    // The "<" key's row is one character too: its length less the brackets
+    // would wrap to 65,535 characters read past it.
+    return name[0] == '<' && name[1] != '\0' &&
+           squeezeInto(name + 1, static_cast<uint16_t>(textLength(name) - 2), out, used);
 }
 
 }  // namespace
