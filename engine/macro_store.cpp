@@ -20,7 +20,8 @@ uint8_t macroShiftMask(uint16_t header) { return storeByte(static_cast<uint16_t>
 __attribute__((noinline)) uint16_t macroEventCount(uint16_t header) {
     return storeWord(static_cast<uint16_t>(header + 3));
 }
-bool isTerminatorAt(uint16_t header) { return macroScanCode(header) == 0 && macroCharacter(header) == 0; }
+// Scan code and character both 0: one word.
+bool isTerminatorAt(uint16_t header) { return storeWord(header) == 0; }
 uint16_t nextMacroAt(uint16_t header) {
     return static_cast<uint16_t>(header + macroHeaderBytes + 2 * macroEventCount(header));
 }
@@ -64,17 +65,19 @@ TRANSIENT_CODE void clearStore() {
 }
 
 bool findMacro(uint8_t character, uint8_t scanCode) {
-    // The end is recognised before any comparison: key 0000h (Ctrl+Break)
-    // would otherwise match the terminator itself.
-    for (storeCursor = 0; !isLastRecordAt(storeCursor); storeCursor = nextMacroAt(storeCursor)) {
+    // The keyboard interrupt walks the whole store for every key that is no
+    // macro's, with interrupts off: the walk between candidates is the
+    // platform's tight loop, which stops at the end too. The end is
+    // recognised before any comparison: key 0000h (Ctrl+Break) would
+    // otherwise match the terminator itself. A header is the scan code,
+    // then the character.
+    const uint16_t key = platform::makeWord(character, scanCode);
+    for (storeCursor = 0;; storeCursor = nextMacroAt(storeCursor)) {
+        if (!platform::findKeyRecord(storeStart.segment, storeCursor, storeSize, key)) return false;
         uint8_t mask = macroShiftMask(storeCursor);
-        // Scan code and character in one word, as the header holds them.
         // The program test last: most keys have no macro at all.
-        if (storeWord(storeCursor) == platform::makeWord(character, scanCode) && (mask & currentShift) == mask &&
-            !(programWordsOf(storeCursor) & foreignMacro))
-            return true;
+        if ((mask & currentShift) == mask && !(programWordsOf(storeCursor) & foreignMacro)) return true;
     }
-    return false;
 }
 
 void walkToEnd() {

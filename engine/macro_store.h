@@ -42,7 +42,8 @@ void clearStore();
 
 // The first macro in store order on this key whose shift bits are all held
 // in currentShift and that may play in the foreground program. Leaves
-// storeCursor at the macro, or at the terminator.
+// storeCursor at the macro, or at the last record (the terminator, or a
+// record that runs past the store).
 bool findMacro(uint8_t character, uint8_t scanCode);
 void walkToEnd();
 void computeFreeEvents();

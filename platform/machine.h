@@ -39,6 +39,14 @@ void writeFarByte(uint16_t segment, uint16_t offset, uint8_t value);
 void writeFarWord(uint16_t segment, uint16_t offset, uint16_t value);
 void copyFromFar(void* target, uint16_t segment, uint16_t offset, uint16_t count);
 void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
+// Walks a table of records in far memory from offset at: each record is a
+// key word, a byte and a count n, then n words (5 + 2n bytes). True at the
+// first record whose key word is key; false at a record whose key word is
+// 0 (the table's end) or one that would reach past limit bytes (computed
+// without wrapping), if that comes first. Leaves at at the record where it
+// stopped. One tight loop: a keyboard interrupt walks up to 64 KiB of
+// records with interrupts off.
+bool findKeyRecord(uint16_t segment, uint16_t& at, uint16_t limit, uint16_t key);
 // The segment of the program's own data, so that a buffer of ours can be
 // handed to DOS or the BIOS as segment:offset.
 uint16_t dataSegment();

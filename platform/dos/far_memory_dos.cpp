@@ -83,4 +83,34 @@ uint16_t dataSegment() {
 
 uint16_t nearOffset(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
+// The loop keeps the record in EBX, its key in AX and the end of its words
+// in ECX, figured in 32 bits so that no sum wraps: 11 instructions a
+// record, no call and no FS load inside.
+bool findKeyRecord(uint16_t segment, uint16_t& at, uint16_t limit, uint16_t key) {
+    uint32_t record = at;
+    bool found;
+    asm volatile(
+        "movw %w[segment], %%fs\n"
+        "1:\n\t"
+        "movw %%fs:(%w[record]), %%ax\n\t"
+        "testw %%ax, %%ax\n\t"
+        "jz 2f\n\t"
+        "movzwl %%fs:3(%w[record]), %%ecx\n\t"
+        "leal 5(%[record],%%ecx,2), %%ecx\n\t"
+        "cmpl %[limit], %%ecx\n\t"
+        "ja 2f\n\t"
+        "cmpw %w[key], %%ax\n\t"
+        "je 3f\n\t"
+        "movl %%ecx, %[record]\n\t"
+        "jmp 1b\n"
+        "2:\n\t"
+        "orw $1, %%cx\n"  // ZF clear: not found
+        "3:"
+        : [record] "+b"(record), "=@ccz"(found)
+        : [segment] "r"(segment), [limit] "r"(uint32_t{limit}), [key] "r"(key)
+        : "eax", "ecx", "memory");
+    at = static_cast<uint16_t>(record);
+    return found;
+}
+
 }  // namespace platform

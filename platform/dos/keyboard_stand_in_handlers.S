@@ -72,16 +72,64 @@ keyEater:
         popw    %ax
         iret
 
+// A stop watch around the handlers installed before it (the engine and the
+// BIOS), for the benchmark of the keyboard interrupt's time with interrupts
+// off: it reads the timer's counter 0 (which the program has set to count
+// down once a tick, mode 2) before and after the call, with interrupts off
+// all along (it pushes the flags the interrupt left), and keeps the most
+// counts one interrupt took: right while that is under a tick, since the
+// counter starts again at every tick. Saves AX and DX; IRET gives back the
+// flags.
+        .set    TIMER_CONTROL, 0x43
+        .set    TIMER_COUNTER0, 0x40
+        .set    LATCH_COUNTER0, 0x00
+
+// AX = counter 0, latched (low byte first).
+.macro READ_COUNTER0
+        movb    $LATCH_COUNTER0, %al
+        outb    %al, $TIMER_CONTROL
+        inb     $TIMER_COUNTER0, %al
+        movb    %al, %ah
+        inb     $TIMER_COUNTER0, %al
+        xchgb   %al, %ah
+.endm
+
+        .globl  timedKeyboard
+timedKeyboard:
+        pushw   %ax
+        pushw   %dx
+        READ_COUNTER0
+        movw    %ax, %cs:timedStart
+        pushfw
+        lcallw  *%cs:standInPrevious
+        READ_COUNTER0
+        movw    %cs:timedStart, %dx
+        subw    %ax, %dx                // it counts down
+        incw    %cs:timedCount
+        cmpw    %cs:timedMost, %dx
+        jbe     1f
+        movw    %dx, %cs:timedMost
+1:      popw    %dx
+        popw    %ax
+        iret
+
         .section .data.keyboardStandIns, "aw"
         .balign 4
 // The handler INT 09h held before ours (offset, segment); the program
 // fills it in, with the two settings, before it sets the vector.
-        .globl  standInPrevious, standInTicks, standInEaten
+        .globl  standInPrevious, standInTicks, standInEaten, timedCount, timedMost
 standInPrevious:
         .long   0
 standInTicks:
         .word   0
 standInEaten:
+        .word   0
+timedStart:
+        .word   0
+// The stop watch's figures: interrupts timed, the most counts one took.
+timedCount:
+        .word   0
+timedMost:
         .word   0
 
         // No executable stack wanted; says so to ld, which warns otherwise.

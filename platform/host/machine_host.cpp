@@ -71,6 +71,18 @@ void copyToFar(uint16_t segment, uint16_t offset, const void* source, uint16_t c
     }
 }
 
+bool findKeyRecord(uint16_t segment, uint16_t& at, uint16_t limit, uint16_t key) {
+    constexpr uint32_t headerBytes = 5;
+    host::SimulatedPc& machine = pc();
+    for (;;) {
+        const uint16_t found = machine.readWord(segment, at);
+        const uint32_t end = at + headerBytes + 2u * machine.readWord(segment, static_cast<uint16_t>(at + 3));
+        if (found == 0 || end > 0xFFFF || end > limit) return false;
+        if (found == key) return true;
+        at = static_cast<uint16_t>(end);
+    }
+}
+
 uint16_t dataSegment() { return host::programDataSegment; }
 uint16_t nearOffset(const void* pointer) { return pc().nearOffset(pointer); }
 
