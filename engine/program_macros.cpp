@@ -17,7 +17,6 @@ constexpr uint16_t currentPspBehindInDos = 0x10 - 1;
 constexpr uint16_t versionFunction = 0x3000;
 constexpr uint8_t firstNamingVersion = 4;  // the first DOS to name memory blocks
 
-
 }  // namespace
 
 TRANSIENT_CODE bool findForegroundProgram() {
@@ -26,12 +25,10 @@ TRANSIENT_CODE bool findForegroundProgram() {
     if (platform::readFarWord(word.segment, word.offset) != platform::programPrefixSegment()) return false;
     platform::currentProcessWord = word;
     platform::dosCall(versionFunction);
-    platform::programNameSource = platform::lowByte(platform::dosCallRegisters.ax) >= firstNamingVersion ? platform::BlockProgramName
-                                                                                  : platform::PathProgramName;
+    bool named = platform::lowByte(platform::dosCallRegisters.ax) >= firstNamingVersion;  // AL: the major version
+    platform::programNameSource = named ? platform::BlockProgramName : platform::PathProgramName;
     return true;
 }
-
-ProgramNames foregroundProgramNames() { return static_cast<ProgramNames>(platform::programNameSource); }
 
 uint16_t programWordsOf(uint16_t header) {
     // The popup makes the engine's PSP current for its own DOS calls.
