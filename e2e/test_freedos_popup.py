@@ -26,6 +26,9 @@ RECORD_PROMPT = rows.row_bytes(rows.RECORD_PROMPT)
 # Opening the popup several times makes a wrong moment all but certain to
 # show when the engine does not wait for the right one.
 OPENINGS = 6
+# With the disk slowed the menu waits for a gap between BIOS reads, and on a
+# loaded host the emulated machine runs several times slower than alone.
+MENU_WAIT = 30
 SLOW_DISK_REQUESTS = 10  # a second: about two ticks for each BIOS read
 EMPTY_STORE_FILE = b"KVN1.0" + struct.pack("<3H", 1, 0, 0) + bytes(28) + bytes(16)
 
@@ -227,18 +230,18 @@ class PopupWhileDosWorksTests(freedos_harness.FreeDosTestCase):
         """Opens the menu; returns the bytes at address read with the
         machine held as soon as the menu shows."""
         dos.press("ctrl+alt+m")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + MENU_WAIT
         while time.monotonic() < deadline:
             with dos.paused():
                 screen = dos.screen()
                 seen = dos.read_memory(address, size)
             if screen.row_bytes(0) == IDLE_MENU:
                 return seen
-        raise AssertionError("the menu did not open in 10 s; top row: %r" % screen.row_text(0))
+        raise AssertionError("the menu did not open in %d s; top row: %r" % (MENU_WAIT, screen.row_text(0)))
 
     def save_from_the_menu(self, dos, name):
         dos.press("ctrl+alt+m")
-        dos.wait_for_screen(row_zero_is(IDLE_MENU), timeout=10)
+        dos.wait_for_screen(row_zero_is(IDLE_MENU), timeout=MENU_WAIT)
         dos.press("s")
         dos.wait_for_screen(row_zero_starts(" Save:"), timeout=5)
         dos.type_text(name + "\n")
