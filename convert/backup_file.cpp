@@ -13,7 +13,7 @@ bool keepOldFile(const char* target, const char* extension, const char* inputNam
     if (kept && platform::sameFile(backup, backup)) kept = platform::removeFile(backup);
     if (kept) kept = platform::renameFile(target, backup);
     if (!kept) {
-        printMessage("Old %s [%s] could not be kept as a backup; nothing was written.\n", what, target);
+        printProblem("Old %s [%s] could not be kept as a backup; nothing was written.\n", what, target);
         return false;
     }
     printMessage("Old %s [%s] kept as [%s].\n", what, target, backup);

@@ -6,9 +6,9 @@
 
 #include "platform/file_io.h"
 
-// A quarter KiB: DOS keeps its own sector buffers, so a smaller block
+// An eighth of a KiB: DOS keeps its own sector buffers, so a smaller block
 // costs only more calls, and txt2kvn has no more to spare in its 64 KiB.
-constexpr uint16_t fileBufferBytes = 256;
+constexpr uint16_t fileBufferBytes = 128;
 
 struct InputFile {
     platform::FileHandle handle;

@@ -131,14 +131,14 @@ void addWarning(const CompileWarning& warning) {
     static char text[160];  // static: this runs deep in the compile, on a 1 KiB stack
     formatWarning(warning, text, sizeof(text));
     if (warningState.editorName != nullptr)
-        printMessage("%s:%lu:%u: warning: %s\n", warningState.editorName,
+        printProblem("%s:%lu:%u: warning: %s\n", warningState.editorName,
                      static_cast<unsigned long>(warning.line == 0 ? 1 : warning.line),
                      warning.column + 1u, text);
     // A warning about the whole text has no line of its own.
     if (warning.line == 0)
-        printMessage("Warning: %s.\n", text);
+        printProblem("Warning: %s.\n", text);
     else
-        printMessage("Warning on line %lu: %s.\n", static_cast<unsigned long>(warning.line), text);
+        printProblem("Warning on line %lu: %s.\n", static_cast<unsigned long>(warning.line), text);
 }
 
 bool findHidingMacro(uint16_t word, uint8_t shiftMask, uint32_t& earlierLine, bool& sameShifts) {

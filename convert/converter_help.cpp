@@ -12,12 +12,13 @@ const char kvn2txtHelp[] =
     "  macrofile  the macro file to list\n"
     "  textfile   the listing to write (without one: the macro file's name\n"
     "             up to its last \".\", with \".txt\")\n"
-    "  /F         keys and longer items (<Enter>, <Delay:5>) on separate lines\n"
-    "  /Ln        lines of at most n characters (without /L: 65)\n"
-    "  /R         a listing that compiles back to exactly the same macro file\n"
-    "  /?         show this help\n"
+    "  -F         keys and longer items (<Enter>, <Delay:5>) on separate lines\n"
+    "  -Ln        lines of at most n characters (without -L: 65)\n"
+    "  -R         a listing that compiles back to exactly the same macro file\n"
+    "  /?         show this help (on Linux also -h, --help; and --version)\n"
     "\n"
-    "Options may stand before, between or after the names, with \"-\" or \"/\".\n"
+    "Options may stand before, between or after the names; on DOS they may\n"
+    "start with \"/\" too. On Linux the name \"-\" is the standard input or output.\n"
     "An old listing is kept as NAME.TBK.\n";
 
 const char txt2kvnHelp[] =
@@ -30,9 +31,11 @@ const char txt2kvnHelp[] =
     "  macrofile  the macro file to write (without one: the text's name up to\n"
     "             its last \".\", with \".kvn\"); an old file is replaced only\n"
     "             when the whole text compiled, and kept as NAME.KBK\n"
-    "  /C         check only: errors, warnings and memory, no file written\n"
-    "  /E         messages also as FILE:LINE:COLUMN: for editors\n"
-    "  /?         show this help\n";
+    "  -C         check only: errors, warnings and memory, no file written\n"
+    "  -E         messages also as FILE:LINE:COLUMN: for editors\n"
+    "  /?         show this help\n"
+    "\n"
+    "Options may start with \"/\" on DOS; \"-\" is standard input or output on Linux.\n";
 
 bool showHelpIfAsked(int argc, char** argv, const char* helpText) {
     if (!helpAsked(argc, argv)) return false;

@@ -52,7 +52,13 @@ bool exists(const char* name) { return platform::sameFile(name, name); }
 bool deriveConverterNames(const char* givenInput, const char* givenOutput, const char* inputExtension,
                           const char* outputExtension, ConverterNames& names, bool followCase) {
     if (!copyText(names.input, fileNameCapacity, givenInput)) return false;
-    if (lastIndexOf(names.input, '.') < 0 && !appendExtension(names.input, inputExtension, followCase)) return false;
+    // The standard input gets no extension, and its output is the standard output.
+    bool fromStream = platform::isStandardStream(givenInput);
+    if (fromStream && givenOutput == nullptr) givenOutput = givenInput;
+    if (!fromStream && lastIndexOf(names.input, '.') < 0 && !appendExtension(names.input, inputExtension, followCase))
+        return false;
+    if (givenOutput != nullptr && platform::isStandardStream(givenOutput))
+        return copyText(names.output, fileNameCapacity, givenOutput);
     if (!copyText(names.output, fileNameCapacity, givenOutput != nullptr ? givenOutput : givenInput)) return false;
     if (givenOutput == nullptr) {
         uint32_t start = lastPartStart(names.output);
@@ -85,7 +91,7 @@ bool existsInOtherCase(char* name, const char* extension) {
 }  // namespace
 
 void findInputFile(char* input, const char* extension, bool followCase) {
-    if (exists(input)) return;
+    if (platform::isStandardStream(input) || exists(input)) return;
     uint32_t end = textLength(input);
     bool added = !lastPartHasExtension(input);
     if (added && !appendExtension(input, extension, followCase)) return;

@@ -16,7 +16,8 @@ struct ConverterNames {
 // when that part has none, so ..\FIRST.TXT gives ..\FIRST.KVN. With
 // followCase (Linux) an added extension is in upper case when the last
 // part has capitals and no small letters ("PROMPT" gets ".TXT"). False when
-// a name does not fit.
+// a name does not fit. The standard input ("-" on Linux) keeps its name,
+// and the standard output is its output unless another is given.
 bool deriveConverterNames(const char* givenInput, const char* givenOutput, const char* inputExtension,
                           const char* outputExtension, ConverterNames& names, bool followCase = false);
 

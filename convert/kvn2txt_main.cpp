@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "platform/file_io.h"
 
+extern const char programOptions[] = "frl#";
+
 int programMain(int argc, char** argv) {
     if (showHelpIfAsked(argc, argv, kvn2txtHelp)) return 0;
     ListingSettings settings{defaultLineLimit, false};
@@ -26,13 +28,13 @@ int programMain(int argc, char** argv) {
         ++nameCount;
     }
     if (nameCount < 1) {
-        printMessage("Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]\n");
+        printProblem("Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]\n");
         return 1;
     }
     static ConverterNames fileNames;
     bool followCase = platform::namesKeepLetterCase();
     if (!deriveConverterNames(names[0], names[1], ".kvn", ".txt", fileNames, followCase)) {
-        printMessage("File name [%s] is too long.\n", names[nameCount > 1 && textLength(names[1]) > textLength(names[0]) ? 1 : 0]);
+        printProblem("File name [%s] is too long.\n", names[nameCount > 1 && textLength(names[1]) > textLength(names[0]) ? 1 : 0]);
         return 1;
     }
     findInputFile(fileNames.input, ".kvn", followCase);

@@ -97,22 +97,22 @@ void closeMacro() {
 
 // "FILE:LINE:COLUMN: error: " for editors, columns from 1.
 void printEditorPrefix(uint32_t line, uint16_t column) {
-    printMessage("%s:%lu:%u: error: ", state.textName, static_cast<unsigned long>(line), column + 1u);
+    printProblem("%s:%lu:%u: error: ", state.textName, static_cast<unsigned long>(line), column + 1u);
 }
 
 // The message, the whole line as read and a caret under the column.
 void reportLineError(const char* message, uint16_t caretColumn) {
     if (state.options.editorMessages) {
         printEditorPrefix(state.lineNumber, caretColumn);
-        printMessage(message, state.lineNumber);
-        printMessage("\n");
+        printProblem(message, state.lineNumber);
+        printProblem("\n");
     }
-    printMessage(message, state.lineNumber);
-    printMessage("\n");
-    platform::writeConsole(state.line, state.lineLength);
-    printMessage("\n");
-    for (uint16_t i = 0; i < caretColumn; ++i) printMessage(" ");
-    printMessage("^\n");
+    printProblem(message, state.lineNumber);
+    printProblem("\n");
+    platform::writeProblem(state.line, state.lineLength);
+    printProblem("\n");
+    for (uint16_t i = 0; i < caretColumn; ++i) printProblem(" ");
+    printProblem("^\n");
 }
 
 const char* const keyDefinitionIncorrect = "Key definition incorrect on line %d.";
@@ -127,9 +127,9 @@ void reportKeyError(uint16_t caretColumn, uint16_t tokenStart) {
     if (end < state.lineLength) ++end;
     const char* names[mostKeySuggestions];
     uint8_t count = suggestKeyNames(state.line + tokenStart, static_cast<uint16_t>(end - tokenStart), names);
-    if (count == 1) printMessage("Did you mean %s?\n", names[0]);
-    if (count == 2) printMessage("Did you mean %s or %s?\n", names[0], names[1]);
-    if (count == 3) printMessage("Did you mean %s, %s or %s?\n", names[0], names[1], names[2]);
+    if (count == 1) printProblem("Did you mean %s?\n", names[0]);
+    if (count == 2) printProblem("Did you mean %s or %s?\n", names[0], names[1]);
+    if (count == 3) printProblem("Did you mean %s, %s or %s?\n", names[0], names[1], names[2]);
 }
 
 void warnAt(WarningKind kind, uint16_t column, uint32_t line = state.lineNumber) {
@@ -342,8 +342,8 @@ bool compileText() {
         ++state.lineNumber;
         if (read == LineRead::TooLong) {
             const char* const tooLong = "Line %d is longer than 1023 characters.\n";
-            if (state.options.editorMessages) printEditorPrefix(state.lineNumber, longestListingLine), printMessage(tooLong, state.lineNumber);
-            printMessage(tooLong, state.lineNumber);
+            if (state.options.editorMessages) printEditorPrefix(state.lineNumber, longestListingLine), printProblem(tooLong, state.lineNumber);
+            printProblem(tooLong, state.lineNumber);
             return false;
         }
         bool compiled = true;
@@ -366,8 +366,8 @@ bool compileText() {
     noteRecordingRoom(state.compiledStoreBytes);
     if (state.tooManyEvents) {
         const char* const tooMany = "Macro on line %d has more than 16383 events.\n";
-        if (state.options.editorMessages) printEditorPrefix(state.macroLineNumber, 0), printMessage(tooMany, state.macroLineNumber);
-        printMessage(tooMany, state.macroLineNumber);
+        if (state.options.editorMessages) printEditorPrefix(state.macroLineNumber, 0), printProblem(tooMany, state.macroLineNumber);
+        printProblem(tooMany, state.macroLineNumber);
         return false;
     }
     return true;
@@ -378,7 +378,7 @@ bool finishMacroFile() {
     emitBytes(terminator, macroHeaderBytes);
     state.storeBytes += macroHeaderBytes;
     if (state.storeBytes > largestStoreBytes) {
-        printMessage("\nThe macro file would require %lu bytes of memory, more than the %u the engine can hold.\n",
+        printProblem("\nThe macro file would require %lu bytes of memory, more than the %u the engine can hold.\n",
                      static_cast<unsigned long>(state.storeBytes), static_cast<unsigned>(largestStoreBytes));
         return false;
     }
@@ -436,7 +436,7 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
     state.options = options;
     state.textName = textName;
     if (!openInput(state.text, textName)) {
-        printMessage("Text file [%s] not found.\n", textName);
+        printProblem("Text file [%s] not found.\n", textName);
         return 1;
     }
     const char* editorName = options.editorMessages ? textName : nullptr;
@@ -449,7 +449,7 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
     }
     // Creating the macro file would empty the very text about to be read.
     if (platform::sameFile(textName, macroName)) {
-        printMessage("Macro file [%s] is the text file itself.\n", macroName);
+        printProblem("Macro file [%s] is the text file itself.\n", macroName);
         closeInput(state.text);
         return 1;
     }
@@ -460,37 +460,44 @@ int compileListingFile(const char* textName, const char* macroName, const Compil
     // same each time.
     static_assert(sizeof(state.line) >= fileNameCapacity, "the side name fits the line buffer");
     static_assert(sizeof(state.events) >= fileNameCapacity, "the side name fits the event buffer");
+    // The standard output takes the file as it is written, or nothing after
+    // an error: no side file, no backup, and the report lines go with the
+    // problems, so that only the macro file reaches it.
+    bool toStream = platform::isStandardStream(macroName);
+    sendReportsWithProblems(toStream);
     char* sideName = state.line;
-    if (!chooseSideName(textName, macroName, sideName) || !createOutput(state.macros, sideName)) {
-        printMessage("Macro file [%s] could not be created.\n", macroName);
+    bool named = toStream ? copyText(sideName, fileNameCapacity, macroName) : chooseSideName(textName, macroName, sideName);
+    if (!named || !createOutput(state.macros, sideName)) {
+        printProblem("Macro file [%s] could not be created.\n", macroName);
         closeInput(state.text);
         return 1;
     }
     seekOutput(state.macros, sizeof(MacroFileHeader));
     bool compiled = compileText() && finishMacroFile();
     closeInput(state.text);
+    if (!compiled && toStream) platform::removeFile(macroName);
     bool written = closeOutput(state.macros);
     sideName = reinterpret_cast<char*>(state.events);
     if (!compiled) {
         // Warnings are about a macro file; after an error there is none.
-        chooseSideName(textName, macroName, sideName);
-        platform::removeFile(sideName);
+        if (!toStream && chooseSideName(textName, macroName, sideName)) platform::removeFile(sideName);
         return 1;
     }
     printWarnings(textName, editorName);
-    chooseSideName(textName, macroName, sideName);
+    if (!toStream) chooseSideName(textName, macroName, sideName);
     if (!written) {
-        platform::removeFile(sideName);
-        printMessage("Macro file [%s] could not be written.\n", macroName);
+        if (!toStream) platform::removeFile(sideName);
+        printProblem("Macro file [%s] could not be written.\n", macroName);
         return 1;
     }
+    if (toStream) return 0;
     // The line buffer is free once the text has compiled.
     if (!keepOldFile(macroName, macroBackupExtension, textName, "macro file", state.line)) {
         platform::removeFile(sideName);
         return 1;
     }
     if (!platform::renameFile(sideName, macroName)) {
-        printMessage("Macro file [%s] could not be created.\n", macroName);
+        printProblem("Macro file [%s] could not be created.\n", macroName);
         return 1;
     }
     return 0;

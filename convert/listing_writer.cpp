@@ -167,7 +167,7 @@ bool readWord(uint16_t& word) { return ::readWord(state.macros, word); }
 enum class MacroOutcome { Listed, UnknownKey, FileEnded };
 
 void reportUnknownKey(uint16_t word) {
-    printMessage("ERROR: Key=[%2x] Scan=[%2x] not found.\n", eventValue(word), eventKind(word));
+    printProblem("ERROR: Key=[%2x] Scan=[%2x] not found.\n", eventValue(word), eventKind(word));
 }
 
 MacroOutcome listEvents(uint16_t eventCount) {
@@ -492,7 +492,7 @@ int listMacros(const char* inputName) {
     for (;;) {
         uint8_t bytes[macroHeaderBytes];
         if (readBytes(state.macros, bytes, macroHeaderBytes) != macroHeaderBytes) {
-            printMessage("File [%s] ends before its end record.\n", inputName);
+            printProblem("File [%s] ends before its end record.\n", inputName);
             return 1;
         }
         MacroHeader header{bytes[0], bytes[1], bytes[2], static_cast<uint16_t>(bytes[3] | (bytes[4] << 8))};
@@ -505,14 +505,14 @@ int listMacros(const char* inputName) {
             writeLine(true);
             writeString(state.listing, "Endmacro\n\n");
             if (outcome == MacroOutcome::FileEnded) {
-                printMessage("File [%s] ends before its end record.\n", inputName);
+                printProblem("File [%s] ends before its end record.\n", inputName);
                 return 1;
             }
             continue;
         }
         const char* keyName = lookupKeyName(header.character, header.scanCode);
         if (keyName == nullptr) {
-            printMessage("ERROR: Key=[%2x] Scan=[%2x] not found.\n", header.character, header.scanCode);
+            printProblem("ERROR: Key=[%2x] Scan=[%2x] not found.\n", header.character, header.scanCode);
             return 1;
         }
         writeShiftPrefixes(header.shiftMask, keyName);
@@ -524,7 +524,7 @@ int listMacros(const char* inputName) {
         writeLine(true);
         writeString(state.listing, "Endmacro\n\n");
         if (outcome == MacroOutcome::FileEnded) {
-            printMessage("File [%s] ends before its end record.\n", inputName);
+            printProblem("File [%s] ends before its end record.\n", inputName);
             return 1;
         }
     }
@@ -536,12 +536,12 @@ int listMacroFile(const char* inputName, const char* outputName, const ListingSe
     state.settings = settings;
     if (settings.lossless && state.settings.lineLimit > losslessLineLimit) state.settings.lineLimit = losslessLineLimit;
     if (!openInput(state.macros, inputName)) {
-        printMessage("Macro file [%s] not found.\n", inputName);
+        printProblem("Macro file [%s] not found.\n", inputName);
         return 1;
     }
     // Creating the listing would empty the very file about to be read.
     if (platform::sameFile(inputName, outputName)) {
-        printMessage("Text file [%s] is the macro file itself.\n", outputName);
+        printProblem("Text file [%s] is the macro file itself.\n", outputName);
         closeInput(state.macros);
         return 1;
     }
@@ -551,7 +551,7 @@ int listMacroFile(const char* inputName, const char* outputName, const ListingSe
         return 1;
     }
     if (!createOutput(state.listing, outputName)) {
-        printMessage("Text file [%s] could not be created.\n", outputName);
+        printProblem("Text file [%s] could not be created.\n", outputName);
         closeInput(state.macros);
         return 1;
     }
@@ -559,10 +559,10 @@ int listMacroFile(const char* inputName, const char* outputName, const ListingSe
     uint8_t header[sizeof(MacroFileHeader)];
     uint32_t got = readBytes(state.macros, header, sizeof(header));
     if (got < macroMagicLength || !checkMagic(header)) {
-        printMessage("File [%s] is not a MACRO file.\n", inputName);
+        printProblem("File [%s] is not a MACRO file.\n", inputName);
         status = 1;
     } else if (got < sizeof(header)) {
-        printMessage("File [%s] ends before its end record.\n", inputName);
+        printProblem("File [%s] ends before its end record.\n", inputName);
         status = 1;
     } else {
         status = listMacros(inputName);
@@ -570,7 +570,7 @@ int listMacroFile(const char* inputName, const char* outputName, const ListingSe
     writeByte(state.listing, '\n');
     closeInput(state.macros);
     if (!closeOutput(state.listing)) {
-        printMessage("Text file [%s] could not be written.\n", outputName);
+        printProblem("Text file [%s] could not be written.\n", outputName);
         status = 1;
     }
     return status;

@@ -17,6 +17,8 @@ bool isLetterOption(const char* argument) { return isOption(argument) && argumen
 
 }  // namespace
 
+extern const char programOptions[] = "ce";
+
 int programMain(int argc, char** argv) {
     if (showHelpIfAsked(argc, argv, txt2kvnHelp)) return 0;
     CompileOptions options;
@@ -34,14 +36,14 @@ int programMain(int argc, char** argv) {
         ++nameCount;
     }
     if (nameCount < 1) {
-        printMessage("Usage:  txt2kvn <textfile>[.txt] <macrofile>[.kvn]\n");
+        printProblem("Usage:  txt2kvn <textfile>[.txt] <macrofile>[.kvn]\n");
         return 1;
     }
     static ConverterNames fileNames;
     const char* givenOutput = names[1];
     bool followCase = platform::namesKeepLetterCase();
     if (!deriveConverterNames(names[0], givenOutput, ".txt", ".kvn", fileNames, followCase)) {
-        printMessage("File name [%s] is too long.\n",
+        printProblem("File name [%s] is too long.\n",
                      givenOutput != nullptr && textLength(givenOutput) > textLength(names[0]) ? givenOutput : names[0]);
         return 1;
     }

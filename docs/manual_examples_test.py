@@ -153,7 +153,7 @@ class ManualTests(unittest.TestCase):
             # Each usage text runs from its "Usage:" line to the next one.
             for part in re.split(r"(?=Usage:  )", text)[1:]:
                 program = re.match(r"Usage:  (\w+)", part).group(1).upper()
-                found[program] = sorted(set(re.findall(r'"  /(\S+?)[n ]', part)))
+                found[program] = sorted(set(re.findall(r'"  [-/](\S+?)[n ,]', part)))
         self.assertEqual(sorted(found), ["KVN2TXT", "KVNCFG", "KVNRES", "KVNRUN", "TXT2KVN"])
         for program, options in found.items():
             section = re.search(r"\n## %s:(.*?)(?=\n## )" % program, manual, re.S)

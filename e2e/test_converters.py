@@ -74,7 +74,7 @@ FAILURE_FILES = {
 }
 FAILURE_CASES = [
     ("TUSAGE", "TXT2KVN", 1, "Usage:  txt2kvn <textfile>[.txt] <macrofile>[.kvn]"),
-    ("KUSAGE", "KVN2TXT -F /L10", 1, "Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]"),
+    ("KUSAGE", "KVN2TXT -F -L10", 1, "Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]"),
     # Small letters: on Linux an added extension follows the name's case.
     ("TMISS", "TXT2KVN nosuch", 1, "Text file [nosuch.txt] not found."),
     ("KMISS", "KVN2TXT nosuch", 1, "Macro file [nosuch.kvn] not found."),
@@ -96,6 +96,10 @@ DOS_ONLY_CASES = [
     ("TNODIR", "TXT2KVN GOOD.TXT NODIR\\GOOD.KVN", 1, "Macro file [NODIR\\GOOD.KVN] could not be created."),
     ("TNAMES", "TXT2KVN good", 0, "\nThe macro file will require 18 bytes of memory."),
     ("KNAMES", "KVN2TXT good.kvn listing", 0, ""),
+    # "/" starts an option on DOS (on Linux a path), and a letter it does
+    # not know is passed over.
+    ("KSLASH", "KVN2TXT /F /L20 /Q SELF.KVN SLASH.LST", 0, ""),
+    ("TSLASH", "TXT2KVN /C /Q GOOD.TXT", 0, "\nThe macro file will require 18 bytes of memory."),
 ]
 
 
@@ -137,9 +141,10 @@ class ConverterChecks:
         results = {}
         for tag, command in commands:
             program, *arguments = command.split()
+            # On Linux problems go to standard error; DOS has them on its
+            # one standard output, in the same order.
             done = subprocess.run([self.host_programs[program]] + arguments, cwd=folder,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-            self.assertEqual(done.stderr, b"", "host %s wrote to standard error" % command)
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
             results[tag] = (done.stdout.replace(b"\n", b"\r\n"), min(done.returncode, 1))
         return results, self.folder_files(folder)
 
@@ -186,7 +191,7 @@ class ConverterChecks:
                 (stem + "C", "TXT2KVN %s.TXT %s.KVN" % (stem, stem)),
                 (stem + "L", "KVN2TXT %s.KVN %s.LST" % (stem, stem)),
                 (stem + "F", "KVN2TXT -F %s.KVN %s.LSF" % (stem, stem)),
-                (stem + "N", "KVN2TXT %s.KVN /L30 %s.L30" % (stem, stem)),
+                (stem + "N", "KVN2TXT %s.KVN -L30 %s.L30" % (stem, stem)),
                 (stem + "R", "TXT2KVN %s.LST %s.KV2" % (stem, stem)),
             ]
         self.assertGreater(len(listings), self.random_listings, "no listings found in samples/ or tests/corpus/")
@@ -213,7 +218,7 @@ class ConverterChecks:
             files[stem + ".KVN"] = random_macro_file(number)
             commands += [
                 (stem + "L", "KVN2TXT -R %s.KVN %s.LSR" % (stem, stem)),
-                (stem + "F", "KVN2TXT %s.KVN /r /F %s.LRF" % (stem, stem)),
+                (stem + "F", "KVN2TXT %s.KVN -r -F %s.LRF" % (stem, stem)),
                 (stem + "C", "TXT2KVN %s.LSR %s.KV2" % (stem, stem)),
                 (stem + "D", "TXT2KVN %s.LRF %s.KV3" % (stem, stem)),
             ]
@@ -246,9 +251,11 @@ class ConverterChecks:
         # The derived names (GOOD.KVN, LISTING.TXT) hold what the host
         # writes under explicit names.
         _, host_files = self.run_on_host(files, [("H1", "TXT2KVN GOOD.TXT GOOD.KVN"),
-                                                 ("H2", "KVN2TXT GOOD.KVN LISTING.TXT")])
+                                                 ("H2", "KVN2TXT GOOD.KVN LISTING.TXT"),
+                                                 ("H3", "KVN2TXT -F -L20 SELF.KVN SLASH.LST")])
         self.assertEqual(dos.read_file("GOOD.KVN"), host_files["GOOD.KVN"])
         self.assertEqual(dos.read_file("LISTING.TXT"), host_files["LISTING.TXT"])
+        self.assertEqual(dos.read_file("SLASH.LST"), host_files["SLASH.LST"])
 
     def test_names_with_folders(self):
         """Run from C:\\SUB: the input as typed, then with its extension
@@ -301,7 +308,7 @@ class ConverterChecks:
             ("L1", "KVN2TXT MINE.KVN MINE.TXT"),  # the hand-written MINE.TXT kept as MINE.TBK
             ("C3", "TXT2KVN MINE.TBK MINE.KVN"),
             ("K1", "TXT2KVN -C CHK.TXT"),         # check only: no CHK.KVN
-            ("K2", "TXT2KVN WARN.TXT WARN.KVN /E"),
+            ("K2", "TXT2KVN WARN.TXT WARN.KVN -E"),
             ("R1", "TXT2KVN MINE.KBK MINE.KVN"),  # would lose its own input: refused
         ]
         dos, results = self.assert_same_as_host(files, commands)

@@ -30,5 +30,15 @@ bool sameFile(const char* first, const char* second);
 // True where "prompt.txt" and "PROMPT.TXT" are two names (Linux), false
 // where they name one file (DOS).
 bool namesKeepLetterCase();
+// True for the name of the standard input or output: "-" on Linux, where
+// openFile and createFile give them (readable again from the start, and
+// written out at closeFile unless removeFile dropped it first), and
+// sameFile never matches it. DOS has none: known when compiling, so that
+// the programs carry no code for them there.
+#if defined(KEYVANE_TARGET_DOS)
+inline bool isStandardStream(const char*) { return false; }
+#else
+bool isStandardStream(const char* name);
+#endif
 
 }  // namespace platform

@@ -58,6 +58,10 @@ void writeConsole(const char* text, uint32_t length) {
 
 void writeConsoleText(const char* text) { writeConsole(text, static_cast<uint32_t>(strlen(text))); }
 
+void writeProblem(const char* text, uint32_t length) { writeConsole(text, length); }
+
+bool dosCommandLine() { return true; }
+
 void exitProgram(int code) {
     Registers r{};
     r.ax = makeWord(exitFunction, static_cast<uint8_t>(code));

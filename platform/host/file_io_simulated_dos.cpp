@@ -173,4 +173,6 @@ bool sameFile(const char* first, const char* second) {
 
 bool namesKeepLetterCase() { return false; }
 
+bool isStandardStream(const char*) { return false; }
+
 }  // namespace platform

@@ -6,14 +6,24 @@
 
 namespace platform {
 
-void writeConsole(const char* text, uint32_t length) {
+namespace {
+
+void writeAll(int stream, const char* text, uint32_t length) {
     while (length > 0) {
-        ssize_t written = ::write(1, text, length);
+        ssize_t written = ::write(stream, text, length);
         if (written <= 0) return;
         text += written;
         length -= static_cast<uint32_t>(written);
     }
 }
+
+}  // namespace
+
+void writeConsole(const char* text, uint32_t length) { writeAll(1, text, length); }
+
+void writeProblem(const char* text, uint32_t length) { writeAll(2, text, length); }
+
+bool dosCommandLine() { return false; }
 
 void writeConsoleText(const char* text) { writeConsole(text, static_cast<uint32_t>(strlen(text))); }
 

@@ -39,6 +39,7 @@ bool ScratchFolder::exists(const std::string& name) const {
 ProgramRun ScratchFolder::run(const char* program, const std::vector<std::string>& arguments) const {
     std::string command = "cd '" + path_ + "' && '" + program + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun result{"", -1};
     char buffer[4096];
@@ -46,6 +47,18 @@ ProgramRun ScratchFolder::run(const char* program, const std::vector<std::string
     while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) result.output.append(buffer, got);
     int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+StreamRun ScratchFolder::runWithInput(const char* program, const std::vector<std::string>& arguments,
+                                      const std::string& input) const {
+    write(".stdin", input);
+    // Through a pipe, as from another program, not a file it could seek in.
+    std::string command = "cd '" + path_ + "' && cat .stdin | '" + program + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " >.stdout 2>.stderr";
+    int status = system(command.c_str());
+    StreamRun result{read(".stdout"), read(".stderr"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
     return result;
 }
 

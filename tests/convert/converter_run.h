@@ -5,7 +5,14 @@
 #include <vector>
 
 struct ProgramRun {
-    std::string output;  // what the program printed
+    std::string output;  // what the program printed, standard output and error as a terminal shows them
+    int exitCode;
+};
+
+// The two streams apart, for a run fed on its standard input.
+struct StreamRun {
+    std::string standardOutput;
+    std::string standardError;
     int exitCode;
 };
 
@@ -19,6 +26,8 @@ public:
     bool exists(const std::string& name) const;
     // Runs program with arguments (each quoted) inside the folder.
     ProgramRun run(const char* program, const std::vector<std::string>& arguments) const;
+    StreamRun runWithInput(const char* program, const std::vector<std::string>& arguments,
+                           const std::string& input) const;
     ProgramRun txt2kvn(const std::vector<std::string>& arguments) const { return run(TXT2KVN_PATH, arguments); }
     ProgramRun kvn2txt(const std::vector<std::string>& arguments) const { return run(KVN2TXT_PATH, arguments); }
 

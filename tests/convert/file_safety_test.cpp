@@ -121,7 +121,7 @@ TEST(CheckOnly, ReportsLikeACompileAndWritesNothing) {
     };
     const Case cases[] = {
         {{"-C", "m"}, goodText, memory16, 0},
-        {{"m", "/c"}, goodText, memory16, 0},
+        {{"m", "-c"}, goodText, memory16, 0},
         {{"-c", "m.txt", "m.txt"}, goodText, memory16, 0},  // no output, so none to clash with the text
         {{"-C", "m"}, "Macro:<Ctrl><F1>\nabc\nEndmacro\n",
          memory16 + "Warning on line 1: the macro key <F1> cannot be typed with Ctrl held; use <Ctrl F1>.\n", 0},
@@ -167,15 +167,17 @@ TEST(EditorMessages, GiveFileLineAndColumnBeforeEachError) {
     }
 }
 
-TEST(TxtToKvnOptions, OnlyADashOrSlashWithOneLetterIsAnOption) {
+TEST(TxtToKvnOptions, OnLinuxADashWithAKnownLetterIsAnOptionAndASlashStartsAPath) {
     ScratchFolder folder;
     folder.write("m.txt", goodText);
-    // An absolute path stays a name; an unknown letter is ignored.
-    ProgramRun run = folder.txt2kvn({folder.path() + "/m.txt", "-Q", "out"});
+    ProgramRun run = folder.txt2kvn({folder.path() + "/m.txt", "out"});
     EXPECT_EQ(run.output, memory16);
     EXPECT_TRUE(folder.exists("out.kvn"));
-    run = folder.txt2kvn({"-Cx"});
-    EXPECT_EQ(run.output, "Text file [-Cx.txt] not found.\n");
+    for (const char* unknown : {"-Q", "-Cx", "--check"}) {
+        run = folder.txt2kvn({"m", unknown});
+        EXPECT_EQ(run.output, std::string("Option [") + unknown + "] is not known; txt2kvn -h lists the options.\n");
+        EXPECT_EQ(run.exitCode, 1);
+    }
 }
 
 }  // namespace

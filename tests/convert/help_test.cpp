@@ -29,13 +29,14 @@ TEST(ConverterHelp, AnyHelpSpellingShowsTheTextAndTouchesNoFile) {
     }
 }
 
-TEST(ConverterHelp, OtherDashWordsAreStillFileNamesOrIgnoredOptions) {
-    // -x stays an ignored option of kvn2txt; "?" without a dash is a name.
+TEST(ConverterHelp, OtherDashWordsAreUnknownOptionsAndOthersFileNames) {
+    // On Linux -x is an option kvn2txt does not know; "?" without a dash is a name.
     ScratchFolder folder;
     folder.write("in.kvn", macroFileWith(macroRecord(0x3B, 0, 0, {0x1E61}) + terminatorRecord()));
     ProgramRun listing = folder.kvn2txt({"-x", "in"});
-    EXPECT_EQ(listing.exitCode, 0);
-    EXPECT_EQ(listing.output, "");
+    EXPECT_EQ(listing.exitCode, 1);
+    EXPECT_EQ(listing.output, "Option [-x] is not known; kvn2txt -h lists the options.\n");
+    EXPECT_FALSE(folder.exists("in.txt"));
     ProgramRun missing = folder.kvn2txt({"?"});
     EXPECT_EQ(missing.output, "Macro file [?.kvn] not found.\n");
 }

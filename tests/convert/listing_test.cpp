@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"ApplicationKeyName", macroRecord(0x3B, 0, 0, {0xA800}), {}, "Macro:<F1>\nFiler\nEndmacro\n\n\n"},
         ListingCase{"TrailingSpaceBecomesSpaceKeyword", macroRecord(0x3B, 0, 0, {keyA, space}), {},
                     "Macro:<F1>\na<Space>\nEndmacro\n\n\n"},
-        ListingCase{"WrapsAtTheLineLimit", macroRecord(0x3B, 0, 0, {keyA, keyA, keyA, 0x1C0D, keyB}), {"/l4"},
+        ListingCase{"WrapsAtTheLineLimit", macroRecord(0x3B, 0, 0, {keyA, keyA, keyA, 0x1C0D, keyB}), {"-l4"},
                     "Macro:<F1>\naaa\n<Enter>\nb\nEndmacro\n\n\n"},
         ListingCase{"LimitZeroPutsEveryItemAlone", macroRecord(0x3B, 0, 0, {keyA, 0x1C0D}), {"-L0"},
                     "Macro:<F1>\n\na\n<Enter>\nEndmacro\n\n\n"},
@@ -121,7 +121,7 @@ TEST(ListCommandLine, ReportsUsageMissingFilesAndTheSameFile) {
     };
     const Case cases[] = {
         {{}, "Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]\n"},
-        {{"-F", "/L3"}, "Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]\n"},
+        {{"-F", "-L3"}, "Usage:  kvn2txt <macrofile>[.kvn] <textfile>[.txt]\n"},
         {{"absent"}, "Macro file [absent.kvn] not found.\n"},
         {{"notes.txt"}, "Text file [notes.txt] is the macro file itself.\n"},
     };
@@ -136,10 +136,10 @@ TEST(ListCommandLine, ReportsUsageMissingFilesAndTheSameFile) {
 TEST(ListCommandLine, OptionsMayStandAnywhere) {
     ScratchFolder folder;
     folder.write("in.kvn", macroFileWith(macroRecord(0x3B, 0, 0, {0x1E61, 0x1C0D}) + terminatorRecord()));
-    ProgramRun run = folder.kvn2txt({"in", "-X", "out", "-f"});
+    ProgramRun run = folder.kvn2txt({"in", "-R", "out", "-f"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(folder.read("out.txt"), "Macro:<F1>\na\n<Enter>\nEndmacro\n\n\n");
-    run = folder.kvn2txt({"in.kvn"});
+    run = folder.kvn2txt({"-L70", "in.kvn"});
     EXPECT_EQ(folder.read("in.txt"), "Macro:<F1>\na<Enter>\nEndmacro\n\n\n");
     ProgramRun missingListing = folder.kvn2txt({"in", "no/such/dir/out.txt"});
     EXPECT_EQ(missingListing.output, "Text file [no/such/dir/out.txt] could not be created.\n");

@@ -127,7 +127,7 @@ std::vector<uint16_t> randomWords(std::mt19937& random, unsigned count) {
 }
 
 TEST(LosslessListing, RandomMacroFilesCompileBackToTheSameBytes) {
-    const std::vector<std::vector<std::string>> layouts = {{"-R"}, {"-R", "-F"}, {"/r", "-L0"}, {"-R", "-L3000"}};
+    const std::vector<std::vector<std::string>> layouts = {{"-R"}, {"-R", "-F"}, {"-r", "-L0"}, {"-R", "-L3000"}};
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
