@@ -52,14 +52,14 @@ void formatKeyName(uint16_t word, char* text, uint32_t capacity) {
 }
 
 // Why a line that looks like a macro or end line is not one; each fits an
-// 80-column line with its "Warning on line N: ".
-const char* nearMissText(uint8_t value) {
-    switch (static_cast<NearMiss>(value)) {
-    case NearMiss::IndentedMacroLine: return "blanks before \"Macro:\": this line starts no macro";
-    case NearMiss::IndentedEndLine: return "blanks before \"Endmacro\": this line ends no macro";
-    case NearMiss::MacroWithoutColon: return "\"Macro\" without its colon: this line starts no macro";
-    case NearMiss::MisspeltMacro: return "the keyword is spelt \"Macro:\": this line starts no macro";
-    case NearMiss::MisspeltEndLine: return "the keyword is spelt \"Endmacro\": this line ends no macro";
+// 80-column line with its "Warning on line N: " and what follows it.
+const char* nearMissReason(NearMiss miss) {
+    switch (miss) {
+    case NearMiss::IndentedMacroLine: return "blanks before \"Macro:\"";
+    case NearMiss::IndentedEndLine: return "blanks before \"Endmacro\"";
+    case NearMiss::MacroWithoutColon: return "\"Macro\" without its colon";
+    case NearMiss::MisspeltMacro: return "the keyword is spelt \"Macro:\"";
+    case NearMiss::MisspeltEndLine: return "the keyword is spelt \"Endmacro\"";
     case NearMiss::None: break;
     }
     return "";
@@ -97,7 +97,11 @@ void formatWarning(const CompileWarning& warning, char* text, uint32_t capacity)
         formatText(text, capacity, "the text ends inside this macro, which has no Endmacro line");
         return;
     case WarningKind::NearMissLine:
-        formatText(text, capacity, "%s", nearMissText(warning.value));
+    {
+        NearMiss miss = static_cast<NearMiss>(warning.value);
+        bool endLine = miss == NearMiss::IndentedEndLine || miss == NearMiss::MisspeltEndLine;
+        formatText(text, capacity, "%s: this line %s no macro", nearMissReason(miss), endLine ? "ends" : "starts");
+    }
         return;
     case WarningKind::NoMacro:
         formatText(text, capacity, "the text holds no macro line, so the macro file holds no macro");

@@ -127,9 +127,10 @@ void reportKeyError(uint16_t caretColumn, uint16_t tokenStart) {
     if (end < state.lineLength) ++end;
     const char* names[mostKeySuggestions];
     uint8_t count = suggestKeyNames(state.line + tokenStart, static_cast<uint16_t>(end - tokenStart), names);
-    if (count == 1) printProblem("Did you mean %s?\n", names[0]);
-    if (count == 2) printProblem("Did you mean %s or %s?\n", names[0], names[1]);
-    if (count == 3) printProblem("Did you mean %s, %s or %s?\n", names[0], names[1], names[2]);
+    if (count == 0) return;
+    printProblem("Did you mean %s", names[0]);
+    for (uint8_t i = 1; i < count; ++i) printProblem(i + 1 == count ? " or %s" : ", %s", names[i]);
+    printProblem("?\n");
 }
 
 void warnAt(WarningKind kind, uint16_t column, uint32_t line = state.lineNumber) {
