@@ -24,10 +24,12 @@ README_END = "<!-- end of the reference -->"
 # the pages they point to. The synopsis is the lines of the Linux section's
 # command block that start with the program's name.
 LINUX_SECTION = "The converters on Linux"
+LINUX_MESSAGES = "The Linux converters' own messages"
 MAN_PAGES = {
-    "kvn2txt": ("list a Keyvane macro file as an editable text", ["KVN2TXT", LINUX_SECTION], "txt2kvn"),
+    "kvn2txt": ("list a Keyvane macro file as an editable text", ["KVN2TXT", LINUX_SECTION, LINUX_MESSAGES],
+                "txt2kvn"),
     "txt2kvn": ("compile a Keyvane macro text into a macro file",
-                ["TXT2KVN", LINUX_SECTION, "The listing language", "Key names"], "kvn2txt"),
+                ["TXT2KVN", LINUX_SECTION, LINUX_MESSAGES, "The listing language", "Key names"], "kvn2txt"),
 }
 MAN_SEE_ALSO = ("The whole manual, with the DOS programs KVNRES, KVNRUN and KVNCFG: KEYVANE.TXT in "
                 "KEYVANE.ZIP (DOC\\KEYVANE) and on the floppy KEYVANE.IMG, and README.md in the sources.")
