@@ -144,6 +144,11 @@ set(KEYVANE_DOS_WHOLE_PROGRAM_FLAGS
   -fno-ipa-icf                      # no merged functions: the alias of one keeps 4-byte calls (-20)
   -fno-tree-dse                     # measured, as the next: 16 bytes the two together
   -fno-caller-saves                 # values live across calls stay in preserved registers, not saved around each call
+  # Searched once more on top of all the above (each alone, then kept
+  # while it still paid): 32 bytes the three together.
+  -fno-tree-coalesce-vars           # user variables are not merged into one register before allocation (-20)
+  -fno-tree-dominator-opts          # measured, as the next: each adds 8 bytes to the other two
+  -fno-ree
 )
 
 # What SMALL_CODE adds to the compile: the code-generation flags of a whole
