@@ -8,7 +8,9 @@ is never taken and which nobody outside this file can call, works just as
 well with a 2-byte return address: its callers then use `callw` (3 bytes)
 and it returns with `retw` (1 byte). This script finds those functions in
 the assembly that the link-time optimiser hands to the assembler, rewrites
-their calls and returns, and runs the real assembler on the result.
+their calls and returns, and runs the real assembler on the result. Calls
+of the few assembly stubs that have a second entry returning with retw
+(NEAR_ASSEMBLY_ENTRIES) become 16-bit calls of that entry.
 
 A function keeps the 4-byte convention when anything about it is not plain:
 it is global or weak (assembly files call the interrupt handlers), its name
@@ -31,6 +33,15 @@ import sys
 import tempfile
 
 SYMBOL = r'[A-Za-z_.][\w.$]*'
+# Assembly functions with a second entry that returns with retw, named as
+# the function with NEAR_ENTRY_SUFFIX behind it (platform/dos/dos_call_block.S):
+# direct calls of them from this file go there, as 16-bit calls.
+NEAR_ASSEMBLY_ENTRIES = frozenset([
+    '_ZN8platform7dosCallEt',
+    '_ZN8platform16callVideoServiceEtt',
+    '_ZN8platform19callKeyboardServiceEt',
+])
+NEAR_ENTRY_SUFFIX = '.near'
 STACK_OPERAND = re.compile(r'(-?\w*)\(%e?sp(?:,[^)]*)?\)')
 JUMP = re.compile(r'^j[a-z]+$')
 
@@ -304,6 +315,9 @@ def narrow(lines):
             operands = split_operands(parsed[1])
             if len(operands) == 1 and operands[0] in narrowed:
                 out[i] = re.sub(r'\bcalll?\b', 'callw', out[i], count=1)
+            elif len(operands) == 1 and operands[0] in NEAR_ASSEMBLY_ENTRIES and operands[0] not in functions:
+                out[i] = re.sub(r'\bcalll?(\s+)' + re.escape(operands[0]) + r'\b',
+                                lambda m: 'callw' + m.group(1) + operands[0] + NEAR_ENTRY_SUFFIX, out[i], count=1)
     return out, [f for f in order if f.name not in narrowed]
 
 

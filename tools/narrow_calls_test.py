@@ -62,6 +62,25 @@ class NarrowCallsTest(unittest.TestCase):
                 self.assertEqual('\tcallw\tf' in out, narrows)
                 self.assertEqual(any(line.strip().startswith('retw') for line in out), narrows)
 
+    def test_calls_of_assembly_stubs_with_a_near_entry(self):
+        stub = '_ZN8platform7dosCallEt'
+        cases = [
+            ('a direct call goes to the near entry', 'calll\t' + stub, '\tcallw\t' + stub + '.near'),
+            ('a call without suffix too', 'call\t' + stub, '\tcallw\t' + stub + '.near'),
+            ('a tail jump keeps the 4-byte entry', 'jmp\t' + stub, '\tjmp\t' + stub),
+            ('its address keeps the 4-byte entry', 'movl\t$' + stub + ', %eax', '\tmovl\t$' + stub + ', %eax'),
+            ('another assembly function keeps its call', 'calll\tdosCallVector', '\tcalll\tdosCallVector'),
+        ]
+        for name, instruction, expected in cases:
+            with self.subTest(name):
+                lines = ['\t.code16gcc', '\t.text', '\t.globl\tcaller', '\t.type\tcaller, @function', 'caller:',
+                         '\t' + instruction, '\tret', '\t.size\tcaller, .-caller']
+                out, _ = narrow_calls.narrow(lines)
+                self.assertIn(expected, out)
+        # A function of this file that happens to bear the name is its own.
+        narrowed, out = narrowed_names(program((stub, ['ret'])))
+        self.assertIn('\tcallw\t' + stub, out)
+
     def test_address_taken_keeps_the_function_and_its_calls(self):
         lines = program(('f', ['ret']), ('g', ['movl $f, %eax', 'ret']))
         narrowed, out = narrowed_names(lines)

@@ -13,13 +13,19 @@
 // upper half of ESP and the direction flag are cleared, in case a program
 // hooked on INT 21h left them set.
 // The field offsets follow platform::DosCallRegisters in platform/machine.h.
+//
+// Each stub has two entries. The one under the C++ name (`calll`, `retl`)
+// serves the programs built file by file; the whole-program link calls the
+// one named with `.near` behind it (`callw`, `retw`: tools/narrow_calls.py
+// rewrites the calls), 3 bytes less at each of the engine's calls of these
+// three. The link drops a C++-name entry that nothing calls.
 
         .code16
         // One section: dosCall and the video stub end in the keyboard stub's tail.
         .section .text.platformServiceCalls, "ax"
 
-        .globl  _ZN8platform7dosCallEt
-_ZN8platform7dosCallEt:
+        .globl  _ZN8platform7dosCallEt.near
+_ZN8platform7dosCallEt.near:
         pushl   %ebp
         pushl   %ebx
         pushl   %esi
@@ -47,8 +53,8 @@ _ZN8platform7dosCallEt:
 //
 // INT 10h with AX and BX from the arguments (EAX, EDX); DX:AX as the BIOS
 // left them come back in EAX. Kept and restored as for dosCall.
-        .globl  _ZN8platform16callVideoServiceEtt
-_ZN8platform16callVideoServiceEtt:
+        .globl  _ZN8platform16callVideoServiceEtt.near
+_ZN8platform16callVideoServiceEtt.near:
         pushl   %ebp
         pushl   %ebx
         pushl   %esi
@@ -65,8 +71,8 @@ _ZN8platform16callVideoServiceEtt:
 // INT 16h with AX from the argument; FLAGS:AX as the service left them
 // come back in EAX. The same registers kept and restored as for dosCall,
 // whatever a handler before the BIOS does with them.
-        .globl  _ZN8platform19callKeyboardServiceEt
-_ZN8platform19callKeyboardServiceEt:
+        .globl  _ZN8platform19callKeyboardServiceEt.near
+_ZN8platform19callKeyboardServiceEt.near:
         pushl   %ebp
         pushl   %ebx
         pushl   %esi
@@ -86,7 +92,19 @@ afterService:
         popl    %esi
         popl    %ebx
         popl    %ebp
+        retw
+
+// The 4-byte entries: each its own section, for --gc-sections.
+.macro FOUR_BYTE_ENTRY name
+        .section .text.\name, "ax"
+        .globl  \name
+\name:
+        callw   \name\().near
         retl
+.endm
+FOUR_BYTE_ENTRY _ZN8platform7dosCallEt
+FOUR_BYTE_ENTRY _ZN8platform16callVideoServiceEtt
+FOUR_BYTE_ENTRY _ZN8platform19callKeyboardServiceEt
 
         .section .bss._ZN8platform16dosCallRegistersE, "aw", @nobits
         .globl  _ZN8platform16dosCallRegistersE
