@@ -25,12 +25,8 @@ void handleMultiplex(platform::Registers& registers) {
         registers.di = platform::nearOffset(&residentRecord);
         return;
     }
-    // Not ours: whatever the next handler answers goes back, every register
-    // and the flags, but the caller's interrupt flag: the chained call ran
-    // with interrupts disabled.
-    platform::Registers chained = registers;
-    platform::callVector(previousMultiplex, chained);
-    uint16_t callerInterrupts = registers.flags & platform::interruptFlag;
-    registers = chained;
-    registers.flags = static_cast<uint16_t>((chained.flags & ~platform::interruptFlag) | callerInterrupts);
+    // Not ours: on to the next handler as the entry passes every other AH,
+    // with the caller's registers, flags and stack; its answer goes back
+    // to the caller untouched.
+    platform::passCallOn();
 }
