@@ -51,7 +51,9 @@ bool writeAll(DosHandle file, platform::FarPointer source, uint16_t count) {
 // Static rather than on engineStack, which the popup shares with the
 // timer ticks that come meanwhile; the popup never runs twice at once.
 MacroFileHeader fileHeader;
-const uint8_t zeroFill[paragraphBytes] = {};
+// The fill behind the store comes from the header's reserved tail, zero
+// once the header is filled: no zero bytes of their own in the resident part.
+static_assert(sizeof fileHeader.reservedTail >= paragraphBytes, "the header's tail holds the longest fill");
 
 // Header, the store up to and with its terminator, zero fill to the paragraph.
 bool writeMacroFile(DosHandle file) {
@@ -60,9 +62,8 @@ bool writeMacroFile(DosHandle file) {
     StoreParagraphs size = storeParagraphsFor(storeBytes);
     MacroFileHeader& header = fileHeader;
     fillMacroFileHeader(header, size.storeParagraphs);
-    const uint8_t* fill = zeroFill;
     return writeAll(file, farAddress(&header), sizeof header) && writeAll(file, storeStart, storeBytes) &&
-           writeAll(file, farAddress(fill), size.fillBytes);
+           writeAll(file, farAddress(header.reservedTail), size.fillBytes);
 }
 
 }  // namespace
