@@ -77,11 +77,13 @@ void feedBuffer() {
         }
         // One slot is left free: with the buffer full the BIOS would drop
         // the user's own keys, Esc and the hot keys among them, with a beep.
-        if (nextSlot(nextSlot(tail)) == head) break;
+        // A key of the user's may have filled it.
+        uint16_t behind = nextSlot(tail);
+        if (behind == head || nextSlot(behind) == head) break;
         uint16_t key = keyForRead();
         platform::writeFarByte(biosDataSegment, tail, platform::lowByte(key));
         platform::writeFarByte(biosDataSegment, static_cast<uint16_t>(tail + 1), platform::highByte(key));
-        platform::writeFarWord(biosDataSegment, keyboardTailOffset, nextSlot(tail));
+        platform::writeFarWord(biosDataSegment, keyboardTailOffset, behind);
         advanceKey();
         if (engineMode == EngineMode::PlayingBack && delayAll > 0) {
             applyDelayAll();

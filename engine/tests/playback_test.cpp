@@ -468,6 +468,17 @@ TEST_F(BufferFeedTest, FeedsAllButOneSlotAtATickAndRefillsAsTheProgramReads) {
     EXPECT_EQ(rest, keyWords(text.substr(5)));
 }
 
+// A key the user types into the slot the feed left free fills the buffer:
+// the feed then waits for the program to read, and no key is lost.
+TEST_F(BufferFeedTest, AKeyTypedIntoTheFreeSlotWaitsWithTheFedOnesAndFeedingWaitsForRoom) {
+    std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    feedThroughTheFirstTick(keyWords(text));
+    pc.tapKey(Key::X);
+    runTicks(2);
+    EXPECT_EQ(pc.bufferedKeys(), keyWords(text.substr(0, 14) + "x"));
+    EXPECT_EQ(readKeys(37), keyWords(text.substr(0, 14) + "x" + text.substr(14)));
+}
+
 TEST_F(BufferFeedTest, FeedsABufferMovedElsewhereWithinItsBounds) {
     // A program moved the buffer to 32 slots at 0040:0180.
     pc.writeWord(0x40, 0x80, 0x0180);
