@@ -1,8 +1,9 @@
 #include "engine/popup_dos_state.h"
 
 #include "engine/engine_state.h"
-#include "engine/keyboard_service.h"
+#include "engine/keyboard_interrupt.h"
 #include "platform/dos_guards.h"
+#include "platform/keyboard_buffer.h"
 #include "platform/program_image.h"
 #include "platform/transient.h"
 
@@ -23,8 +24,6 @@ constexpr uint8_t setExtendedError = 0x0A;
 constexpr uint8_t breakCheckFunction = 0x33;  // AL 0: get into DL, 1: set from DL
 constexpr uint8_t getBreakCheck = 0x00;
 constexpr uint8_t setBreakCheck = 0x01;
-constexpr uint16_t breakFlagOffset = 0x71;  // bit 7: Ctrl+Break was pressed
-constexpr uint8_t biosBreakBit = 0x80;
 constexpr uint16_t defaultDtaOffset = 0x80;  // in the PSP
 // DOS keeps the caller's SS:SP in the current PSP at every call, and
 // returns from EXEC to what the parent's PSP holds there: kvnrun waits in
@@ -88,6 +87,20 @@ void setDta(platform::FarPointer dta) {
     callDos(setDtaFunction);
 }
 
+// The keys the program had waiting when we opened (what a macro fed and
+// what the user typed ahead) are its own, not the menu's: they wait here
+// while the BIOS's buffer serves the popup, through the BIOS's own reads
+// with all their translation, and go back in front of what is left in it
+// when we close. 15 keys in all go back, those typed into the popup and
+// left unread behind them: the newest beyond are lost, as they would be in
+// a full buffer. From an enlarged buffer the menu reads what waits past
+// the first 15. A Ctrl+Break pending as we open is ours, dropped when we
+// close: its key word too, which the BIOS stored behind a flush of the
+// buffer and which is not set aside, as is one typed into the popup and
+// left unread in front of the keys left.
+uint16_t keysAside[platform::keyboardBufferRoom];
+uint8_t keysAsideCount = 0;
+
 // The vectors replaced, in this order: a count of two leaves INT 1Bh alone.
 constexpr uint8_t guardedVectors[] = {controlCInterrupt, criticalErrorInterrupt, breakInterrupt};
 static_assert(sizeof guardedVectors == guardedWithBiosBreak, "one saved vector for each");
@@ -133,13 +146,9 @@ void takeOverDosState() {
     savedBreakCheck = platform::lowByte(dos.dx);
     dos.dx = 0;
     callDos(breakCheckFunction, setBreakCheck);
-    // A Ctrl+Break pending as we open is ours, dropped when we close: its
-    // key word too, which the menu would take for its command.
-    if (platform::readFarByte(biosDataSegment, breakFlagOffset) & biosBreakBit) {
-        uint32_t status = platform::callKeyboardService(platform::makeWord(keyStatusFunction, 0));
-        if (!((status >> 16) & platform::zeroFlag) && static_cast<uint16_t>(status) == 0)
-            platform::callKeyboardService(platform::makeWord(readKeyFunction, 0));
-    }
+    platform::disableInterrupts();
+    keysAsideCount = platform::takeKeyboardBuffer(keysAside, 0, false);
+    platform::enableInterrupts();
     // 51h cannot fail; the extended error is read before any call of ours
     // that could.
     savedPsp = callPspFunction(getPspFunction, 0);
@@ -174,11 +183,13 @@ void giveBackDosState() {
     }
     dos.dx = savedBreakCheck;
     callDos(breakCheckFunction, setBreakCheck);
-    // A Ctrl+Break while we were open (our INT 1Bh kept it from DOS's
-    // console driver), or pending when we opened, was ours: the BIOS's flag
-    // of it would make FreeDOS take it at the program's next call.
-    // Bit 7 is all the byte holds.
-    platform::writeFarByte(biosDataSegment, breakFlagOffset, 0);
+    // The keys go back with the BIOS's Ctrl+Break flag dropped: a break
+    // while we were open (our INT 1Bh kept it from DOS's console driver),
+    // or pending when we opened, was ours, and the flag would make FreeDOS
+    // take it at the program's next call.
+    platform::disableInterrupts();
+    platform::takeKeyboardBuffer(keysAside, keysAsideCount, true);
+    platform::enableInterrupts();
     giveBackBreakAndErrorHandling(savedVectors, guardedWithBiosBreak);
     dos = foregroundBlock;
 }

@@ -26,12 +26,14 @@ void recordEngineProcess();
 // For the popup's duration: INT 1Bh and 23h ignored, INT 24h answering
 // Fail (in place before the first DOS call), DOS's break check off, the
 // current PSP and the DTA the engine's; the program's vectors, break
-// check, PSP, DTA and DOS's extended error information saved.
+// check, PSP, DTA and DOS's extended error information saved, and the keys
+// waiting for it in the BIOS's buffer set aside (the buffer then holds
+// only what is typed into the popup).
 void takeOverDosState();
 // Puts back everything takeOverDosState saved, the extended error, then the
-// break check and last the vectors; drops the BIOS's Ctrl+Break flag, so
-// that a break made while the popup was open, or pending when it opened,
-// reaches no program.
+// break check, the waiting keys in front of any the popup left, and last
+// the vectors; drops the BIOS's Ctrl+Break flag, so that a break made while
+// the popup was open, or pending when it opened, reaches no program.
 void giveBackDosState();
 
 // The PSP of the program the popup interrupted, while the popup runs.

@@ -573,6 +573,7 @@ TEST_F(FedPlaybackTest, EscAndTheMenuHotKeyReachTheEngineWhileTheProgramReadsSlo
         const size_t fed = read.size() + pc.bufferedKeys().size();
         pc.tapKey(c.press.key, c.press.held);
         pc.wait(1);
+        if (c.menu) pc.type("\x1b");  // the menu reads it and closes
         runTicks(0);
         EXPECT_EQ(pc.droppedKeyCount(), 0) << "the BIOS had room for the key";
         EXPECT_EQ(popupsOpened(), c.menu ? 1 : 0);
@@ -584,6 +585,78 @@ TEST_F(FedPlaybackTest, EscAndTheMenuHotKeyReachTheEngineWhileTheProgramReadsSlo
         EXPECT_TRUE(pc.bufferedKeys().empty());
         EXPECT_EQ(read, keyWords(text.substr(0, fed)));
     }
+}
+
+// The menu opened while keys wait for the program in the buffer (fed ones,
+// and what the user typed ahead for it): the menu reads only the keys typed
+// after it opened, and the program then gets every key once, in order.
+TEST_F(FedPlaybackTest, TheMenuReadsTheKeysTypedIntoItAndTheWaitingOnesStayTheProgramsInOrder) {
+    const struct {
+        const char* name;
+        bool playing;           // a fed macro runs, the program reading slowly
+        std::string typeAhead;  // typed for the program before the hot key
+        std::vector<std::pair<std::string, EngineMode>> menus;  // key typed at each menu, the mode after it
+    } cases[] = {
+        {"P pauses, P at the next menu resumes", true, "", {{"p", EngineMode::Paused}, {"p", EngineMode::PlayingBack}}},
+        {"Esc closes the menu", true, "", {{"\x1b", EngineMode::PlayingBack}}},
+        {"type-ahead behind the fed keys, P and P", true, "XY",
+         {{"p", EngineMode::Paused}, {"p", EngineMode::PlayingBack}}},
+        {"type-ahead with no macro, Esc", false, "dir", {{"\x1b", EngineMode::Idle}}},
+    };
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        bufferFeed = 1;
+        install({{f1Key, 0, keyWords(text)}});
+        std::vector<uint16_t> read;
+        size_t fed = 0;
+        if (c.playing) {
+            pc.tapKey(Key::F1);
+            pc.wait(2);  // playback begins, then the buffer is filled
+            runTicks(0);
+            read = readKeys(4);
+            fed = read.size() + pc.bufferedKeys().size();
+        }
+        pc.type(c.typeAhead);
+        for (size_t menu = 0; menu < c.menus.size(); ++menu) {
+            pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+            pc.wait(1);  // the popup opens
+            pc.type(c.menus[menu].first);
+            pc.wait(2);
+            runTicks(0);
+            EXPECT_EQ(popupsOpened(), static_cast<int>(menu + 1));
+            EXPECT_EQ(engineMode, c.menus[menu].second);
+        }
+        const std::vector<uint16_t> expected =
+            keyWords(c.playing ? text.substr(0, fed) + c.typeAhead + text.substr(fed) : c.typeAhead);
+        while (read.size() < expected.size() + 2 && (engineMode != EngineMode::Idle || !pc.bufferedKeys().empty()))
+            read.push_back(readKey());
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(pc.droppedKeyCount(), 0);
+    }
+}
+
+// Keys typed into the menu and not read by it go behind the program's; when
+// they no longer all fit, the newest typed are lost, as with a full buffer.
+TEST_F(FedPlaybackTest, KeysTypedIntoTheMenuBeyondTheBuffersRoomAreTheNewestLost) {
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    bufferFeed = 1;
+    install({{f1Key, 0, keyWords(text)}});
+    pc.tapKey(Key::F1);
+    pc.wait(2);
+    runTicks(0);
+    std::vector<uint16_t> read = readKeys(4);
+    pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+    pc.wait(1);         // the feed fills the buffer again, then the popup opens
+    pc.type("\x1bXYZ");  // the menu reads Esc
+    runTicks(0);
+    EXPECT_EQ(popupsOpened(), 1);
+    const size_t fed = read.size() + 14;
+    std::vector<uint16_t> expected = keyWords(text.substr(0, fed) + "X" + text.substr(fed));
+    while (read.size() < expected.size() + 2 && (engineMode != EngineMode::Idle || !pc.bufferedKeys().empty()))
+        read.push_back(readKey());
+    EXPECT_EQ(read, expected);
 }
 
 TEST_F(BufferFeedTest, MatchScreenAtTheEndIsWaitedForOnlyThroughTheKeyboardService) {

@@ -1,5 +1,6 @@
 // The machine seam on the host: every operation goes to the simulated PC.
 #include "platform/host/simulated_pc.h"
+#include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
 
 #include <string>
@@ -81,6 +82,34 @@ bool findKeyRecord(uint16_t segment, uint16_t& at, uint16_t limit, uint16_t key)
         if (found == key) return true;
         at = static_cast<uint16_t>(end);
     }
+}
+
+uint16_t takeKeyboardBuffer(uint16_t* keys, uint16_t count, bool refill) {
+    constexpr uint16_t biosData = 0x40, head = 0x1A, tail = 0x1C, breakFlag = 0x71, firstSlot = 0x80, slotsEnd = 0x82;
+    host::SimulatedPc& machine = pc();
+    uint16_t slot = machine.readWord(biosData, head);
+    bool breakWord = (machine.readByte(biosData, breakFlag) & 0x80) && slot != machine.readWord(biosData, tail) &&
+                     machine.readWord(biosData, slot) == 0;
+    for (; breakWord; breakWord = false) {
+        slot = static_cast<uint16_t>(slot + 2);
+        if (slot >= machine.readWord(biosData, slotsEnd)) slot = machine.readWord(biosData, firstSlot);
+    }
+    for (; slot != machine.readWord(biosData, tail) && count < keyboardBufferRoom; ++count) {
+        keys[count] = machine.readWord(biosData, slot);
+        slot = static_cast<uint16_t>(slot + 2);
+        if (slot >= machine.readWord(biosData, slotsEnd)) slot = machine.readWord(biosData, firstSlot);
+    }
+    machine.writeWord(biosData, head, slot);
+    if (refill) {
+        slot = machine.readWord(biosData, firstSlot);
+        machine.writeWord(biosData, head, slot);
+        const uint16_t holds = static_cast<uint16_t>((machine.readWord(biosData, slotsEnd) - slot) / 2 - 1);
+        for (uint16_t index = 0; index < count && index < holds; ++index, slot = static_cast<uint16_t>(slot + 2))
+            machine.writeWord(biosData, slot, keys[index]);
+        machine.writeWord(biosData, tail, slot);
+        machine.writeByte(biosData, breakFlag, 0);
+    }
+    return count;
 }
 
 uint16_t dataSegment() { return host::programDataSegment; }

@@ -258,14 +258,15 @@ TEST_F(PopupDosStateTest, ABreakPendingWhenThePopupOpensEndsNothingAndTheEngineW
         bool dosBreakHandler;  // INT 1Bh: DOS's (MS-DOS), else the BIOS's (FreeDOS)
         bool recordAtMenu;     // R at the menu, Esc at its prompt; then Esc
         std::string output;    // what DOS wrote by the program's end
+        std::string line;      // what the program read
     } cases[] = {
-        {"FreeDOS: the BIOS's Ctrl+Break flag", false, false, true, ""},
-        // The popup reads the Ctrl+C as its command key and closes; the
-        // Esc typed next reaches the program.
-        {"MS-DOS: a Ctrl+C in the buffer", true, true, false, ""},
+        {"FreeDOS: the BIOS's Ctrl+Break flag", false, false, true, "", "dir"},
+        // The Ctrl+C typed ahead stays the program's, read before the
+        // macro's keys; the menu reads the Esc typed into it.
+        {"MS-DOS: a Ctrl+C in the buffer", true, true, false, "", "\x03" "dir"},
         // MS-DOS's console driver keeps its break for the program, whose
         // next call (its exit) takes it: as without the popup.
-        {"MS-DOS: the console driver's pending break", false, true, true, "^C\r\n"},
+        {"MS-DOS: the console driver's pending break", false, true, true, "^C\r\n", "dir"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +301,7 @@ TEST_F(PopupDosStateTest, ABreakPendingWhenThePopupOpensEndsNothingAndTheEngineW
         ASSERT_TRUE(busy.started);
         EXPECT_EQ(popupsOpened(), 1);
         EXPECT_EQ(popupActive, 0) << "the popup never came back";
-        EXPECT_EQ(editorLines, std::vector<std::string>{"dir"}) << "the macro did not play";
+        EXPECT_EQ(editorLines, std::vector<std::string>{c.line}) << "the macro did not play";
         EXPECT_EQ(busy.output, c.output);
         EXPECT_EQ(rowShown(recordPrompt), c.recordAtMenu) << "the menu took no command";
         // And the menu opens again.
