@@ -151,6 +151,29 @@ class PlaybackChecks:
         # What was fed before Esc, and nothing after it.
         self.assertEqual(support.hex_words(words), support.hex_words(support.key_words(FORTY_KEYS[:14])))
 
+    def test_the_menu_opened_while_fed_keys_wait_reads_the_users_key_and_leaves_them_to_the_program(self):
+        # The program computes and reads nothing: the feed fills the buffer,
+        # and the menu opened then must read the Esc typed into it, not the
+        # macro's next key; the macro goes on, and every key of it reaches
+        # the program once, in order.
+        macro = support.compile_listing("Macro:<F5>\n%s\nEndmacro\n" % FORTY_KEYS)
+        dos = support.resident_session(self, macro, "-F")
+        dos.copy_programs("BUSY")
+        dos.batch("ECHO busy> BUSY.RDY", "BUSY 55 BUSY.OUT",
+                  "KEYLOG BLOCK %04X F.LOG" % support.STOP_WORD)
+        support.start_and_wait_ready(dos, "BUSY.RDY")
+        dos.press("F5")
+        time.sleep(1.0)  # playback begins, the buffer fills
+        dos.press("ctrl+alt+m")
+        time.sleep(0.5)
+        dos.press("Escape")  # closes the menu
+        dos.wait_for_file("F.RDY")
+        time.sleep(1.5)
+        dos.press(support.STOP_KEY)
+        dos.wait_until_finished()
+        words = support.words_of(support.read_log(dos.read_file("F.LOG")))
+        self.assertEqual(support.hex_words(words), support.hex_words(support.key_words(FORTY_KEYS)))
+
     def test_the_last_macro_of_a_store_larger_than_the_start_up_part(self):
         dos = support.resident_session(self, support.compile_listing(BIG_STORE_LISTING), "",
                                        "KEYLOG BLOCK %04X BIG.LOG" % support.STOP_WORD)
