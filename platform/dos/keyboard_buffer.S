@@ -19,13 +19,6 @@
 
         .section .text.keyboardBuffer, "ax"
 
-// DS:SI one step past a slot: back at the first slot when past the last.
-wrapSlot:
-        cmpw    SLOTS_END, %si
-        jb      1f
-        movw    FIRST_SLOT, %si
-1:      ret
-
         .globl  _ZN8platform18takeKeyboardBufferEPttb.near
 _ZN8platform18takeKeyboardBufferEPttb.near:
         pushw   %si
@@ -50,14 +43,16 @@ _ZN8platform18takeKeyboardBufferEPttb.near:
         cmpw    $0, (%si)
         jne     1f
         lodsw
-        call    wrapSlot
+        jmp     3f
 1:      cmpw    TAIL, %si                       // the buffer is empty
         je      2f
         jcxz    2f                              // the array is full
         lodsw
         stosw
         decw    %cx
-        call    wrapSlot
+3:      cmpw    SLOTS_END, %si                  // past the last slot: the first
+        jb      1b
+        movw    FIRST_SLOT, %si
         jmp     1b
 2:      movw    %si, HEAD
         movw    %di, %cx
