@@ -121,10 +121,6 @@ constexpr uint8_t altKeypadCharacter = 0xF0;
 // the engine has not looked at yet. Every key between it and the tail was
 // entered for a byte of this run of nested interrupts.
 uint16_t unexaminedSlot = 0;
-// The byte the keyboard sent for the latest entry whose BIOS call is done:
-// the byte for which the BIOS entered the keys not looked at yet; 0 while
-// it is not known.
-uint8_t sentScanCode = 0;
 
 // The buffer's bounds as the BIOS keeps them (start, end): a program may
 // have moved or enlarged the buffer inside segment 0040h.
@@ -137,13 +133,24 @@ __attribute__((noinline)) uint16_t nextBufferSlot(uint16_t slot) {
     return slot >= bufferBounds[1] ? bufferBounds[0] : slot;
 }
 
+// The byte the BIOS has read last: the controller keeps it at port 60h
+// until the next one arrives. Read only for the rare word that needs it,
+// and never while a byte waits for the BIOS (status bit 0; so always in a
+// nested entry before its chained call): some controllers let the next
+// byte in at a read, and a byte that arrives between the two reads is
+// taken from the BIOS. 0 where it is not known.
+uint8_t sentScanCode() {
+    if (platform::readPort(keyboardStatusPort) & keyboardDataWaiting) return 0;
+    return platform::readPort(keyboardDataPort);
+}
+
 // Alt with the keypad's plus or minus as programs read it (4E00h, 4A00h):
 // some BIOSes store F0h in the character byte, which their extended read
 // clears; others store 0000h for every keypad key pressed with Alt, and
 // only the byte the keyboard sent tells which key it was. 0000h for any
 // other byte is Ctrl+Break.
 uint16_t asProgramsRead(uint16_t word) {
-    uint8_t scanCode = word == 0 ? sentScanCode : platform::highByte(word);
+    uint8_t scanCode = word == 0 ? sentScanCode() : platform::highByte(word);
     bool altKeypadWord = word == 0 || platform::lowByte(word) == altKeypadCharacter;
     if (altKeypadWord && (scanCode == keypadPlusCode || scanCode == keypadMinusCode))
         return platform::makeWord(scanCode, 0);
@@ -203,7 +210,6 @@ void handleKeyboardInterrupt(platform::Registers& registers) {
     // looked at now, before this byte can change the shift state.
     if (++keyboardNesting == 1) unexaminedSlot = bufferWord(keyboardTailOffset);
     else examineEnteredKeys();
-    sentScanCode = 0;
 
     platform::Registers chained = registers;
     // The previous handler's IRET gives back the flags pushed for it: with
@@ -212,12 +218,6 @@ void handleKeyboardInterrupt(platform::Registers& registers) {
     chained.flags = static_cast<uint16_t>(chained.flags & ~platform::interruptFlag);
     platform::callVector(previousKeyboardInterrupt, chained);
     platform::disableInterrupts();
-    // The byte the BIOS has read: the controller keeps it at port 60h until
-    // the next one arrives. Read any earlier, while it waits for the BIOS
-    // (status bit 0), it would be taken from the BIOS: some controllers let
-    // the next byte in at once.
-    if (!(platform::readPort(keyboardStatusPort) & keyboardDataWaiting))
-        sentScanCode = platform::readPort(keyboardDataPort);
 
     // Releases, shift keys alone and keys the BIOS dropped from a full
     // buffer leave nothing to look at.

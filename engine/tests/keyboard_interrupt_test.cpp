@@ -207,6 +207,23 @@ TEST_F(KeyboardInterruptTest, TheBiosGetsEveryByteFromAControllerThatRefillsOnRe
     EXPECT_EQ(engineMode, EngineMode::Starting);
 }
 
+// A byte can reach the keyboard controller between a handler's look at
+// the status port and its read of port 60h: that read takes it from the
+// BIOS, a key or a release lost. Ordinary keys need no read of the port.
+TEST_F(KeyboardInterruptTest, NoByteIsTakenFromTheBiosThatArrivesBehindAStatusRead) {
+    pc.setByteArrivesAfterStatusRead(true);
+    install({{f1Key, 0, keyWords("go")}});
+    pc.type("Ab");
+    pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
+    pc.tapKey(Key::F1);
+    pc.type("c");
+    pc.run();
+    EXPECT_EQ(pc.bufferedKeys(), keyWords("Abc"));
+    EXPECT_EQ(popupRequest, 1);
+    EXPECT_EQ(engineMode, EngineMode::Starting);
+    EXPECT_EQ(pc.shiftFlags() & 0x0F, 0) << "every release reached the BIOS";
+}
+
 // A program before the engine that reads a key out of the buffer right
 // after the BIOS stored it: the key is gone, and the engine must not put
 // the tail back behind the head (the buffer would read as full of stale

@@ -49,6 +49,14 @@ uint8_t SimulatedPc::readPort(uint16_t port) {
     case slaveMaskPort:
         return slaveMask_;
     case keyboardDataPort:
+        if (byteArriving_) {
+            // The byte came after the status read: this read takes it.
+            byteArriving_ = false;
+            keyboardData_ = script_.front().scanCode;
+            script_.pop_front();
+            keyboardDataFull_ = false;
+            return keyboardData_;
+        }
         if (keyboardDataFull_ && controllerRefillsOnRead_ && !script_.empty() &&
             script_.front().kind == EventKind::ScanCode) {
             // The byte read is gone; the next one takes its place at once.
@@ -64,6 +72,8 @@ uint8_t SimulatedPc::readPort(uint16_t port) {
         systemControl_ = static_cast<uint8_t>(systemControl_ ^ refreshToggle);
         return systemControl_;
     case keyboardStatusPort:
+        byteArriving_ = byteArrivesAfterStatusRead_ && !keyboardDataFull_ && !interruptFlag_ && !script_.empty() &&
+                        script_.front().kind == EventKind::ScanCode;
         return static_cast<uint8_t>(keyboardIdle | (keyboardDataFull_ ? outputBufferFull : 0));
     case colourStatusPort:
     case monoStatusPort:

@@ -73,6 +73,8 @@ void SimulatedPc::reset() {
     keyboardData_ = 0;
     keyboardDataFull_ = false;
     controllerRefillsOnRead_ = false;
+    byteArrivesAfterStatusRead_ = false;
+    byteArriving_ = false;
     systemControl_ = 0;
     retraceBit_ = false;
     retraceSignal_ = RetraceSignal::Toggling;
@@ -396,6 +398,7 @@ void SimulatedPc::wait(int ticks) {
 
 void SimulatedPc::deliver(const Event& event) {
     ++eventsDelivered_;
+    byteArriving_ = false;
     if (event.kind == EventKind::Tick) {
         ++ticksDelivered_;
         raiseIrq(timerIrq, 0x08);

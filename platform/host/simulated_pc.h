@@ -144,6 +144,13 @@ public:
     // (default off: the byte stays readable until the next one arrives, as
     // a real controller's does for a millisecond).
     void setControllerRefillsOnRead(bool refills) { controllerRefillsOnRead_ = refills; }
+    // The next scripted byte reaches the controller in the microseconds
+    // between a read of port 64h that found nothing waiting and the read
+    // of port 60h behind it, with interrupts off: that read takes the byte,
+    // and the interrupt it raised is withdrawn before the processor takes
+    // it (a real 8259 then gives a spurious IRQ 7), so the BIOS never sees
+    // it (default off).
+    void setByteArrivesAfterStatusRead(bool arrives) { byteArrivesAfterStatusRead_ = arrives; }
 
     // ---- Stand-ins for other people's resident programs on INT 09h, hooked
     // in front of whatever the vector holds now: before the engine when
@@ -340,6 +347,8 @@ private:
     uint8_t keyboardData_ = 0;   // port 60h
     bool keyboardDataFull_ = false;  // a byte not yet read (port 64h bit 0)
     bool controllerRefillsOnRead_ = false;
+    bool byteArrivesAfterStatusRead_ = false;
+    bool byteArriving_ = false;  // a status read just found nothing, and the byte comes
     uint8_t systemControl_ = 0;  // port 61h
     bool retraceBit_ = false;
     RetraceSignal retraceSignal_ = RetraceSignal::Toggling;
