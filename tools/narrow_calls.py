@@ -34,13 +34,16 @@ import tempfile
 
 SYMBOL = r'[A-Za-z_.][\w.$]*'
 # Assembly functions with a second entry that returns with retw, named as
-# the function with NEAR_ENTRY_SUFFIX behind it (platform/dos/dos_call_block.S and others):
+# the function with NEAR_ENTRY_SUFFIX behind it (platform/dos/near_entries.h):
 # direct calls of them from this file go there, as 16-bit calls.
 NEAR_ASSEMBLY_ENTRIES = frozenset([
     '_ZN8platform7dosCallEt',
     '_ZN8platform16callVideoServiceEtt',
     '_ZN8platform19callKeyboardServiceEt',
     '_ZN8platform18takeKeyboardBufferEPttb',  # platform/dos/keyboard_buffer.S
+    'dosCallVector',
+    'dosWaitOnChainStack',
+    'dosRunOnStack',
 ])
 NEAR_ENTRY_SUFFIX = '.near'
 STACK_OPERAND = re.compile(r'(-?\w*)\(%e?sp(?:,[^)]*)?\)')

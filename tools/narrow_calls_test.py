@@ -69,7 +69,7 @@ class NarrowCallsTest(unittest.TestCase):
             ('a call without suffix too', 'call\t' + stub, '\tcallw\t' + stub + '.near'),
             ('a tail jump keeps the 4-byte entry', 'jmp\t' + stub, '\tjmp\t' + stub),
             ('its address keeps the 4-byte entry', 'movl\t$' + stub + ', %eax', '\tmovl\t$' + stub + ', %eax'),
-            ('another assembly function keeps its call', 'calll\tdosCallVector', '\tcalll\tdosCallVector'),
+            ('another assembly function keeps its call', 'calll\tdosMoveDownAndKeep', '\tcalll\tdosMoveDownAndKeep'),
         ]
         for name, instruction, expected in cases:
             with self.subTest(name):

@@ -26,6 +26,11 @@
 // an interrupt. Nesting stays reentrant: our SS:ESP lies on the
 // stack we moved to, and an interrupt under the call sets a chain stack of
 // its own below ours and gives this one back before it returns.
+//
+// Both functions here return with retw under their `.near` names, which
+// the whole-program link calls (platform/dos/near_entries.h).
+#include "platform/dos/near_entries.h"
+
         .code16
 
         .set    INTERRUPT_FLAG, 0x0200
@@ -42,8 +47,8 @@
 .endm
 
         .section .text.dosCallVector, "ax"
-        .globl  dosCallVector
-dosCallVector:
+        .globl  dosCallVector.near
+dosCallVector.near:
         pushl   %ebp
         pushl   %ebx
         pushl   %esi
@@ -132,7 +137,8 @@ returned:
         popl    %esi
         popl    %ebx
         popl    %ebp
-        retl
+        retw
+FOUR_BYTE_ENTRY dosCallVector
 
 // void dosWaitOnChainStack()
 //
@@ -140,8 +146,8 @@ returned:
 // for the next interrupt (a blocking key read): whatever comes in meanwhile
 // lands on the stack the entry interrupted, as it would in the BIOS's own
 // wait, and not on the reservation. Comes back with interrupts off.
-        .globl  dosWaitOnChainStack
-dosWaitOnChainStack:
+        .globl  dosWaitOnChainStack.near
+dosWaitOnChainStack.near:
         cli
         MOVE_TO_CHAIN_STACK
         sti                             // takes effect after HLT starts: no wake-up is lost
@@ -149,7 +155,8 @@ dosWaitOnChainStack:
         cli
         movzwl  %sp, %esp
         lssl    (%esp), %esp
-        retl
+        retw
+FOUR_BYTE_ENTRY dosWaitOnChainStack
 
         .section .data.chainStack, "aw"
         .balign 4

@@ -20,6 +20,8 @@
 // rewrites the calls), 3 bytes less at each of the engine's calls of these
 // three. The link drops a C++-name entry that nothing calls.
 
+#include "platform/dos/near_entries.h"
+
         .code16
         // One section: dosCall and the video stub end in the keyboard stub's tail.
         .section .text.platformServiceCalls, "ax"
@@ -94,14 +96,6 @@ afterService:
         popl    %ebp
         retw
 
-// The 4-byte entries: each its own section, for --gc-sections.
-.macro FOUR_BYTE_ENTRY name
-        .section .text.\name, "ax"
-        .globl  \name
-\name:
-        callw   \name\().near
-        retl
-.endm
 FOUR_BYTE_ENTRY _ZN8platform7dosCallEt
 FOUR_BYTE_ENTRY _ZN8platform16callVideoServiceEtt
 FOUR_BYTE_ENTRY _ZN8platform19callKeyboardServiceEt

@@ -5,12 +5,15 @@
 // comes back to the caller's stack. Saves only the caller's SS:ESP, in a
 // variable: calls do not nest (the engine lets one popup run at a time).
 // body is C++ and keeps EBX, ESI, EDI and EBP itself. The interrupt flag
-// is left alone: LSS loads SS and ESP in one instruction.
+// is left alone: LSS loads SS and ESP in one instruction. Returns with retw
+// under its `.near` name, which the whole-program link calls
+// (platform/dos/near_entries.h).
+#include "platform/dos/near_entries.h"
 
         .code16
         .section .text.dosRunOnStack, "ax"
-        .globl  dosRunOnStack
-dosRunOnStack:
+        .globl  dosRunOnStack.near
+dosRunOnStack.near:
         movl    %esp, callerStack
         movw    %ss, callerStack+4
         movzwl  %ax, %ecx
@@ -20,7 +23,8 @@ dosRunOnStack:
         lssl    bodyStack, %esp
         calll   *%edx
         lssl    callerStack, %esp
-        retl
+        retw
+FOUR_BYTE_ENTRY dosRunOnStack
 
         .section .bss.dosRunOnStack, "aw", @nobits
         .balign 4
