@@ -60,6 +60,12 @@
         .if     SAVED_SS + 2 - ENTRY_SAVED_BYTES
         .error  "ENTRY_SAVED_BYTES does not match the saved words"
         .endif
+// EAX down to EBP: the saves whose low words the frame's first seven hold,
+// 4 bytes apart; ES and DS below them, 2 bytes apart.
+        .set    SAVED_32_BIT_REGISTERS, 7
+        .if     (SAVED_EAX - SAVED_EBP - 4 * (SAVED_32_BIT_REGISTERS - 1)) || (SAVED_EBP - 4 - SAVED_ES) || (SAVED_DS - SAVED_ES - 2)
+        .error  "the loops over the saved words do not match their layout"
+        .endif
 // Offsets of the platform::Registers fields (platform/machine.h).
         .set    FRAME_AX, 0
         .set    FRAME_BX, 2
@@ -71,6 +77,9 @@
         .set    FRAME_DS, 14
         .set    FRAME_ES, 16
         .set    FRAME_FLAGS, 18
+        .if     (FRAME_DS - 2 * SAVED_32_BIT_REGISTERS) || (FRAME_ES - FRAME_DS - 2) || (FRAME_FLAGS - FRAME_ES - 2)
+        .error  "the frame's order does not match the loops over it"
+        .endif
 // FLAGS in the IRET frame (IP, CS, FLAGS) on the interrupted stack.
         .set    IRET_FLAGS, 4
 
@@ -188,13 +197,6 @@ multiplexEntry:
 1:
 INTERRUPT_ENTRY multiplexBody, MULTIPLEX_ENTRY_INDEX
 
-// One register of the frame back into the low half of its saved word.
-// BP = the frame, with the saved words ENTRY_FRAME_BYTES above it.
-.macro FRAME_TO_SAVED frame, saved
-        movw    \frame(%bp), %ax
-        movw    %ax, ENTRY_FRAME_BYTES+\saved(%bp)
-.endm
-
 // --- the common part ----------------------------------------------------------
 
 // BX = entry index x 2; the interrupted EAX and EBX are in their scratch
@@ -246,13 +248,13 @@ interruptEntry:
         pushw   %fs:IRET_FLAGS(%si)                 // FLAGS
         pushw   SAVED_ES(%bp)
         pushw   SAVED_DS(%bp)
-        pushw   SAVED_EBP(%bp)
-        pushw   SAVED_EDI(%bp)
-        pushw   SAVED_ESI(%bp)
-        pushw   SAVED_EDX(%bp)
-        pushw   SAVED_ECX(%bp)
-        pushw   SAVED_EBX(%bp)
-        pushw   SAVED_EAX(%bp)                      // AX: the frame is complete
+        // BP DI SI DX CX BX AX: the low words of the 32-bit saves, EBP up;
+        // through SS, as DS is still the interrupted code's.
+        leaw    SAVED_EBP(%bp), %si
+        movw    $SAVED_32_BIT_REGISTERS, %cx
+1:      pushw   %ss:(%si)
+        addw    $4, %si
+        loop    1b                                  // AX last: the frame is complete
 
         movw    SAVED_INDEX(%bp), %bx
         movw    %ss, %ax
@@ -282,20 +284,24 @@ interruptEntry:
         cli
         cmpw    $0, %cs:passCallOnRequested
         jne     handlerPassesOn
-        movw    %sp, %bp
-        FRAME_TO_SAVED  FRAME_AX, SAVED_EAX
-        FRAME_TO_SAVED  FRAME_BX, SAVED_EBX
-        FRAME_TO_SAVED  FRAME_CX, SAVED_ECX
-        FRAME_TO_SAVED  FRAME_DX, SAVED_EDX
-        FRAME_TO_SAVED  FRAME_SI, SAVED_ESI
-        FRAME_TO_SAVED  FRAME_DI, SAVED_EDI
-        FRAME_TO_SAVED  FRAME_BP, SAVED_EBP
-        FRAME_TO_SAVED  FRAME_DS, SAVED_DS
-        FRAME_TO_SAVED  FRAME_ES, SAVED_ES
-        movw    ENTRY_FRAME_BYTES+SAVED_SS(%bp), %fs
-        movw    ENTRY_FRAME_BYTES+SAVED_ESP(%bp), %si
-        movw    FRAME_FLAGS(%bp), %ax
-        movw    %ax, %fs:IRET_FLAGS(%si)            // FLAGS, into the IRET frame
+        // The frame in its order (AX BX CX DX SI DI BP DS ES FLAGS) through
+        // SI; DS = ES = ours and the direction flag clear, as C++ leaves them.
+        movw    %sp, %si
+        leaw    ENTRY_FRAME_BYTES+SAVED_EAX(%si), %di
+        movw    $SAVED_32_BIT_REGISTERS, %cx
+1:      lodsw                                       // AX to BP, into EAX down to EBP
+        movw    %ax, (%di)
+        subw    $4, %di
+        loop    1b
+        // DI: the saved ES, with the saved DS above it.
+        lodsw
+        movw    %ax, SAVED_DS-SAVED_ES(%di)
+        lodsw
+        movw    %ax, (%di)
+        lodsw                                       // FLAGS, into the IRET frame
+        movw    SAVED_SS-SAVED_ES(%di), %fs
+        movw    SAVED_ESP-SAVED_ES(%di), %di
+        movw    %ax, %fs:IRET_FLAGS(%di)
 frameHandedBack:
         addw    $ENTRY_FRAME_BYTES, %sp
 
