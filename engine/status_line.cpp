@@ -28,18 +28,35 @@ constexpr uint8_t waitingAt = playingBackAt + sizeof PLAYING_BACK_WORD;
 constexpr uint8_t delayingAt = waitingAt + sizeof WAITING_WORD;
 constexpr uint8_t matchingAt = delayingAt + sizeof DELAYING_WORD;
 constexpr uint8_t pausedAt = matchingAt + sizeof MATCHING_WORD;
-const EngineMode statusModes[] = {
-    EngineMode::Recording, EngineMode::PlayingBack,    EngineMode::Starting, EngineMode::WaitingForKey,
-    EngineMode::Delaying,  EngineMode::MatchingScreen, EngineMode::Paused,
+// By the mode's bit (the modes are single bits): where its word begins, or
+// noWord for the modes that show none.
+constexpr uint8_t noWord = 0xFF;
+const uint8_t statusWordAt[16] = {
+    recordingAt,    // Recording
+    playingBackAt,  // PlayingBack
+    playingBackAt,  // Starting
+    noWord,         // (no mode)
+    waitingAt,      // WaitingForKey
+    delayingAt,     // Delaying
+    noWord,         // Completing
+    matchingAt,     // MatchingScreen
+    noWord,  noWord, noWord, noWord, noWord, noWord, noWord,
+    pausedAt,       // Paused
 };
-const uint8_t statusWordAt[] = {recordingAt, playingBackAt, playingBackAt, waitingAt,
-                                delayingAt,  matchingAt,    pausedAt};
-static_assert(sizeof statusModes / sizeof statusModes[0] == sizeof statusWordAt, "one word for each mode");
+static_assert(static_cast<uint16_t>(EngineMode::Recording) == 1 << 0 &&
+                  static_cast<uint16_t>(EngineMode::PlayingBack) == 1 << 1 &&
+                  static_cast<uint16_t>(EngineMode::Starting) == 1 << 2 &&
+                  static_cast<uint16_t>(EngineMode::WaitingForKey) == 1 << 4 &&
+                  static_cast<uint16_t>(EngineMode::Delaying) == 1 << 5 &&
+                  static_cast<uint16_t>(EngineMode::Completing) == 1 << 6 &&
+                  static_cast<uint16_t>(EngineMode::MatchingScreen) == 1 << 7 &&
+                  static_cast<uint16_t>(EngineMode::Paused) == 1 << 15,
+              "the table follows the modes' bits");
 
+// Not for Idle, which has no bit.
 const char* statusWordFor(EngineMode mode) {
-    for (uint16_t row = 0; row < sizeof statusWordAt; ++row)
-        if (statusModes[row] == mode) return statusWordText + statusWordAt[row];
-    return nullptr;
+    uint8_t at = statusWordAt[__builtin_ctz(static_cast<uint16_t>(mode))];
+    return at == noWord ? nullptr : statusWordText + at;
 }
 
 uint16_t columnFor(const char* word) {
