@@ -3,6 +3,7 @@
 #include "engine/engine_state.h"
 #include "engine/keyboard_service.h"
 #include "engine/macro_store.h"
+#include "engine/prompt_line.h"
 #include "engine/screen_output.h"
 
 namespace {
@@ -23,12 +24,6 @@ bool cancelsPrompt(const KeyRead& key, bool escapeCancels) {
     return escapeCancels && key.character == escapeCharacter && key.scanCode == escapeScanCode;
 }
 
-void reportError(const char* message) {
-    writeText(0, message);
-    soundInterruptBell();
-    readKey();  // any key goes on
-}
-
 }  // namespace
 
 uint16_t recordCommand() {
@@ -42,7 +37,7 @@ uint16_t recordCommand() {
     // The shift test is against the keys held at the latest keyboard
     // interrupt: the one that entered this key.
     if (findMacro(character, scanCode)) {
-        reportError(keyUsedMessage);
+        askWithMessage(keyUsedMessage);
         return 0;
     }
     openMacro(character, scanCode, biosShiftFlags() & heldShiftBits);
@@ -66,7 +61,7 @@ uint16_t clearCommand() {
     // Esc is a key like any other here: a macro may be bound to it.
     if (cancelsPrompt(key, false)) return 0;
     if (!findMacro(static_cast<uint8_t>(key.character), static_cast<uint8_t>(key.scanCode))) {
-        reportError(keyUnusedMessage);
+        askWithMessage(keyUnusedMessage);
         return 0;
     }
     removeMacro();

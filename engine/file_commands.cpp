@@ -25,15 +25,9 @@ const char fileTooShortLine[] = "\x02\x12" "ERROR: File is shorter than its head
 const char readFailedLine[] = "\x02\x15" "ERROR: Could not read the whole file." "\x02\x16";
 const char writeFailedLine[] = "\x02\x15" "ERROR: Could not write the whole file." "\x02\x15";
 
-void reportError(const char* line) {
-    writeText(0, line);
-    soundInterruptBell();
-    readKey();  // any key goes on
-}
-
 uint16_t refuseLoad(DosHandle file, const char* line) {
     dosClose(file);
-    reportError(line);
+    askWithMessage(line);
     return 0;
 }
 
@@ -78,7 +72,7 @@ uint16_t loadCommand() {
 
     DosHandle file;
     if (!openMacroFile(macroFileName, file)) {
-        reportError(fileNotFoundLine);
+        askWithMessage(fileNotFoundLine);
         return 0;
     }
     // Everything is checked before the first byte of the store is touched,
@@ -98,7 +92,7 @@ uint16_t loadCommand() {
     computeFreeEvents();
     if (read != bodyBytes) {
         // A read error half-way: the store holds what came, sealed.
-        reportError(readFailedLine);
+        askWithMessage(readFailedLine);
         return 0;
     }
     return 1;
@@ -108,21 +102,19 @@ uint16_t saveCommand() {
     promptLine(saveLine, fileLabel, longestMacroFileName, macroFileName);
     if (macroFileName[0] == 0) return 1;
     if (fileExists(macroFileName)) {
-        writeText(0, overwriteQuestion);
-        soundInterruptBell();
-        uint16_t answer = readKey().character;
+        uint16_t answer = askWithMessage(overwriteQuestion).character;
         if (answer != 'y' && answer != 'Y') return 0;
     }
     DosHandle file = 0;
     if (!dosCreate(macroFileName, file)) {
-        reportError(cannotCreateLine);
+        askWithMessage(cannotCreateLine);
         return 0;
     }
     bool written = writeMacroFile(file);
     // DOS writes its last buffers out at the close: a full disk shows there.
     bool closed = dosClose(file);
     if (!written || !closed) {
-        reportError(writeFailedLine);
+        askWithMessage(writeFailedLine);
         return 0;
     }
     return 1;

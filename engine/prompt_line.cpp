@@ -83,3 +83,9 @@ void promptLine(const char* text, const char* label, uint16_t maxLength, char* b
         }
     }
 }
+
+KeyRead askWithMessage(const char* line) {
+    writeText(0, line);
+    soundInterruptBell();
+    return readKey();
+}

@@ -1,6 +1,9 @@
-// A one-line editor on the top row, for the file name of Load and Save.
+// A one-line editor on the top row, for the file name of Load and Save,
+// and the top-row messages that wait for any key.
 #pragma once
 #include <stdint.h>
+
+#include "engine/keyboard_service.h"
 
 // Field characters: free positions and the cursor mark.
 constexpr char fieldFill = static_cast<char>(176);   // light shade
@@ -14,3 +17,7 @@ constexpr char fieldCursor = static_cast<char>(178); // dark shade
 // with text and cancels an empty one, Enter accepts. The answer is the text
 // left in buffer, empty when cancelled.
 void promptLine(const char* text, const char* label, uint16_t maxLength, char* buffer);
+
+// Writes a message line (80 cells) at column 0, sounds the bell and reads
+// the key that answers it (any key goes on after an error).
+KeyRead askWithMessage(const char* line);
