@@ -7,7 +7,6 @@
 namespace {
 
 const char fieldLabelEnd[] = "? ";
-constexpr uint16_t longestLabel = 16;
 constexpr uint16_t longestField = screenColumns;
 constexpr uint16_t trailingBlankRunBytes = 2;
 
@@ -39,15 +38,14 @@ void promptLine(const char* text, const char* label, uint16_t maxLength, char* b
     writeText(0, text);
     int16_t visible = static_cast<int16_t>(textLength(text) - trailingBlankRunBytes);
 
-    char fieldLine[longestLabel + sizeof fieldLabelEnd];
-    copyText(fieldLine, sizeof fieldLine, label);
-    appendText(fieldLine, sizeof fieldLine, fieldLabelEnd);
-    int16_t fieldLineLength = static_cast<int16_t>(textLength(fieldLine));
+    int16_t labelLength = static_cast<int16_t>(textLength(label));
+    int16_t fieldLineLength = static_cast<int16_t>(labelLength + sizeof fieldLabelEnd - 1);
 
     fillField(buffer, start, maxLength);
     int16_t column = static_cast<int16_t>((static_cast<int16_t>(screenColumns) - visible - fieldLineLength -
                                            static_cast<int16_t>(maxLength)) / 2 + visible);
-    writeText(static_cast<uint16_t>(column), fieldLine);
+    writeText(static_cast<uint16_t>(column), label);
+    writeText(static_cast<uint16_t>(column + labelLength), fieldLabelEnd);
     uint16_t fieldColumn = static_cast<uint16_t>(column + fieldLineLength);
 
     uint16_t cursor = start;  // also the character count: the cursor stays at the end
