@@ -45,9 +45,13 @@ uint16_t recordCommand() {
     return 1;
 }
 
+bool recordingOpen() {
+    return engineMode == EngineMode::Recording ||
+           (engineMode == EngineMode::Paused && pausedMode == EngineMode::Recording);
+}
+
 void stopCommand() {
-    bool recording = engineMode == EngineMode::Recording ||
-                     (engineMode == EngineMode::Paused && pausedMode == EngineMode::Recording);
+    bool recording = recordingOpen();
     // Idle before the close: a tick meanwhile must not record behind the
     // macro's last word, where its terminator goes.
     engineMode = EngineMode::Idle;

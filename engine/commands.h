@@ -7,3 +7,5 @@
 uint16_t recordCommand();
 void stopCommand();
 uint16_t clearCommand();
+// A recording is open: recording, or paused while recording.
+bool recordingOpen();

@@ -47,17 +47,14 @@ struct Command {
 };
 
 Command takeCommand() {
+    Command command = {static_cast<char>(pendingCommand), false};
     if (pendingCommand != 0) {
-        char letter = static_cast<char>(pendingCommand);
         pendingCommand = 0;
-        return {upperCaseLetter(letter), false};
+    } else {
+        command = {static_cast<char>(readKey().character), true};
     }
-    return {upperCaseLetter(static_cast<char>(readKey().character)), true};
-}
-
-bool recordingOpen() {
-    return engineMode == EngineMode::Recording ||
-           (engineMode == EngineMode::Paused && pausedMode == EngineMode::Recording);
+    command.letter = upperCaseLetter(command.letter);
+    return command;
 }
 
 void togglePause() {
