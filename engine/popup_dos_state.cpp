@@ -39,8 +39,9 @@ constexpr uint16_t firstSetExtendedErrorVersion = 0x030A;
 uint16_t enginePsp = 0;
 uint16_t dosVersion = 0;  // major high, minor low
 
-// What was the program's, kept while the popup runs.
-platform::FarPointer savedDta = {0, 0};
+// What was the program's, kept while the popup runs. The DTA's address
+// fits into the 4 bytes of the PSP's spare part behind the row buffer.
+PSP_SPARE_BUFFER platform::FarPointer savedDta;
 uint16_t engineStackInPsp[2];
 uint16_t savedPsp = 0;
 bool extendedErrorSaved = false;
