@@ -41,7 +41,6 @@ void promptLine(const char* text, const char* label, uint16_t maxLength, char* b
     int16_t labelLength = static_cast<int16_t>(textLength(label));
     int16_t fieldLineLength = static_cast<int16_t>(labelLength + sizeof fieldLabelEnd - 1);
 
-    fillField(buffer, start, maxLength);
     int16_t column = static_cast<int16_t>((static_cast<int16_t>(screenColumns) - visible - fieldLineLength -
                                            static_cast<int16_t>(maxLength)) / 2 + visible);
     writeText(static_cast<uint16_t>(column), label);
@@ -50,34 +49,38 @@ void promptLine(const char* text, const char* label, uint16_t maxLength, char* b
 
     uint16_t cursor = start;  // also the character count: the cursor stays at the end
     for (;;) {
-        buffer[cursor] = fieldCursor;
-        // The whole field, typed text, cursor mark and fill (the buffer ends
-        // behind the fill), in the inverse attribute.
-        writeInverseText(fieldColumn, buffer);
-        KeyRead key = readKey();
-        uint8_t character = static_cast<uint8_t>(key.character);
-        bool extended = isExtendedKey(character, key.scanCode);
-        bool takeBack = character == backspaceCharacter || (extended && key.scanCode == leftArrowScanCode);
-        if (takeBack) {
-            if (cursor > 0) {
-                buffer[cursor] = fieldFill;
-                --cursor;
-            }
-        } else if (extended) {
-            // Other extended keys do nothing.
-        } else if (character == enterCharacter) {
-            buffer[cursor] = 0;
-            return;
-        } else if (character == escapeCharacter) {
-            if (cursor == 0) {
-                buffer[0] = 0;
+        // Fill behind the text, at the start and after Esc emptied the field.
+        fillField(buffer, cursor, maxLength);
+        for (;;) {
+            buffer[cursor] = fieldCursor;
+            // The whole field, typed text, cursor mark and fill (the buffer
+            // ends behind the fill), in the inverse attribute.
+            writeInverseText(fieldColumn, buffer);
+            KeyRead key = readKey();
+            uint8_t character = static_cast<uint8_t>(key.character);
+            bool extended = isExtendedKey(character, key.scanCode);
+            bool takeBack = character == backspaceCharacter || (extended && key.scanCode == leftArrowScanCode);
+            if (takeBack) {
+                if (cursor > 0) {
+                    buffer[cursor] = fieldFill;
+                    --cursor;
+                }
+            } else if (extended) {
+                // Other extended keys do nothing.
+            } else if (character == enterCharacter) {
+                buffer[cursor] = 0;
                 return;
+            } else if (character == escapeCharacter) {
+                if (cursor == 0) {
+                    buffer[0] = 0;
+                    return;
+                }
+                cursor = 0;
+                break;
+            } else if (cursor < maxLength) {
+                buffer[cursor] = static_cast<char>(character);
+                ++cursor;
             }
-            fillField(buffer, 0, maxLength);
-            cursor = 0;
-        } else if (cursor < maxLength) {
-            buffer[cursor] = static_cast<char>(character);
-            ++cursor;
         }
     }
 }
