@@ -276,8 +276,8 @@ interruptEntry:
         rep stosb
 #endif
         movzwl  %sp, %eax                           // the frame: first argument (-mregparm=3)
-        addw    %bx, %bx                            // handler pointers are 4 bytes
-        calll   *entryHandlers(%bx)
+        movzwl  entryHandlers(%bx), %ecx            // a 32-bit near address for CALLL
+        calll   *%ecx
 
         // The handler may have enabled interrupts; from here to the IRET
         // the reservation is given back, so nothing may come in between.
@@ -424,15 +424,15 @@ entryFloors:
         .word   interruptStackPool + TIMER_ENTRY_BYTES
         .word   interruptStackPool + DOS_IDLE_ENTRY_BYTES
         .word   interruptStackPool + MULTIPLEX_ENTRY_BYTES
-        .balign 4
-// The C++ handlers (platform/interrupt_entries.h), near 32-bit addresses.
+// The C++ handlers (platform/interrupt_entries.h), by index like the
+// tables above: 16-bit offsets, widened for the call.
 entryHandlers:
-        .long   _Z23handleKeyboardInterruptRN8platform9RegistersE
-        .long   0                                   // the disk entry calls no C++ handler
-        .long   _Z21handleKeyboardServiceRN8platform9RegistersE
-        .long   _Z15handleTimerTickRN8platform9RegistersE
-        .long   _Z13handleDosIdleRN8platform9RegistersE
-        .long   _Z15handleMultiplexRN8platform9RegistersE
+        .word   _Z23handleKeyboardInterruptRN8platform9RegistersE
+        .word   0                                   // the disk entry calls no C++ handler
+        .word   _Z21handleKeyboardServiceRN8platform9RegistersE
+        .word   _Z15handleTimerTickRN8platform9RegistersE
+        .word   _Z13handleDosIdleRN8platform9RegistersE
+        .word   _Z15handleMultiplexRN8platform9RegistersE
 
 // The handler each vector held before ours (filled by hookEntry), for the
 // pass-on when the pool is full. Far pointers: offset, segment.
