@@ -209,10 +209,10 @@ interruptEntry:
         jne     1f
         movw    %ss, %cs:interruptedProgramStack+2  // the outermost entry
         movw    %sp, %cs:interruptedProgramStack
-1:      cmpw    %cs:entryFloors(%bx), %ax           // room for this entry?
+1:      movl    %eax, %cs:entryStack                // our top, upper half clear
+        subw    %cs:entryBytes(%bx), %ax            // no wrap: the pool lies far above its size
+        cmpw    $interruptStackPool, %ax            // room for this entry?
         jb      passOn
-        movl    %eax, %cs:entryStack                // our top, upper half clear
-        subw    %cs:entryBytes(%bx), %ax
         movw    %ax, %cs:interruptPoolTop           // reserved: [AX, top)
         movw    %cs, %cs:entryStack+4               // tiny model: CS = DS = SS
         lssl    %cs:entryStack, %esp
@@ -416,16 +416,8 @@ entryBytes:
         .word   TIMER_ENTRY_BYTES
         .word   DOS_IDLE_ENTRY_BYTES
         .word   MULTIPLEX_ENTRY_BYTES
-// The lowest pool top that still leaves room for the entry.
-entryFloors:
-        .word   interruptStackPool + KEYBOARD_ENTRY_BYTES
-        .word   interruptStackPool + DISK_ENTRY_BYTES
-        .word   interruptStackPool + KEYBOARD_SERVICE_ENTRY_BYTES
-        .word   interruptStackPool + TIMER_ENTRY_BYTES
-        .word   interruptStackPool + DOS_IDLE_ENTRY_BYTES
-        .word   interruptStackPool + MULTIPLEX_ENTRY_BYTES
 // The C++ handlers (platform/interrupt_entries.h), by index like the
-// tables above: 16-bit offsets, widened for the call.
+// table above: 16-bit offsets, widened for the call.
 entryHandlers:
         .word   _Z23handleKeyboardInterruptRN8platform9RegistersE
         .word   0                                   // the disk entry calls no C++ handler
