@@ -64,13 +64,19 @@ void popupOnEngineStack() {
     platform::disableInterrupts();
 }
 
+// What the tick and the idle call both ask before they open the popup: none
+// open, one asked for, a text screen, no disk call under way, DOS where
+// the popup may call it.
+bool popupMayOpen(bool atTick) {
+    return !popupActive && popupRequest && screenAllowsPopup(atTick) && busyCount == 0 &&
+           dosAllows(atTick ? 0 : inDosAtIdle);
+}
+
 void checkPopupAtIdle() {
     // Some resident program may issue the idle call from inside its own
     // hardware interrupt: the popup waits for keys and ticks, which would
     // never come.
-    if (popupActive || !popupRequest || !screenAllowsPopup(false) || busyCount != 0 || !dosAllows(inDosAtIdle) ||
-        !noInterruptInService())
-        return;
+    if (!popupMayOpen(false) || !noInterruptInService()) return;
     popupRequest = 0;
     runPopup();
 }
@@ -94,9 +100,7 @@ void checkPopupAtTick() {
     // 09h enables interrupts before its end-of-interrupt; so do mouse,
     // network and disk handlers) leaves that device in service: no key
     // or further interrupt of it would reach the popup.
-    if (popupActive || !popupRequest || !screenAllowsPopup(true) || busyCount != 0 || !dosAllows(0) ||
-        !onlyTimerInService())
-        return;
+    if (!popupMayOpen(true) || !onlyTimerInService()) return;
     // The popup waits for keys with the timer interrupt still in service:
     // the controller must hear the end of it now, or no tick or key comes.
     acknowledgeTimer();
