@@ -168,6 +168,18 @@ void examineEnteredKeys() {
     uint16_t head = headAndTail[0];
     uint16_t tail = headAndTail[1];
     uint16_t slot = unexaminedSlot;
+    // Every walk below ends only at the tail: a tail or a first slot off the
+    // ring the words describe (a BIOS that keeps its own fixed bounds, a
+    // program caught halfway through moving the buffer) would spin here for
+    // ever with interrupts off, and a slot off it would take BIOS data for
+    // keys. Such keys go to the program unexamined. Odd offsets count as
+    // off, a buffer that starts at one too: BIOSes keep it on even words.
+    uint16_t start = bufferBounds[0];
+    uint16_t end = bufferBounds[1];
+    if (tail < start || tail >= end || slot < start || slot >= end || ((tail | slot | start) & 1)) {
+        unexaminedSlot = tail;
+        return;
+    }
     // A handler installed before ours may have read keys out of the buffer
     // right after the BIOS stored them: those are gone, not ours to look at
     // or to take back. The head then lies past the first unexamined slot.

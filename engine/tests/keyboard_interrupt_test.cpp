@@ -1,8 +1,12 @@
 // The keyboard interrupt: hot keys by mode and their precedence over
 // macros, keys in a paused engine, keys the BIOS dropped, keys entered
 // while other keyboard handlers take their time or eat keys, and the keypad
-// words of other BIOSes.
+// words of other BIOSes, and buffer bounds that do not describe where the
+// BIOS puts its keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/macro_store.h"
 #include "engine/tests/engine_fixture.h"
@@ -11,6 +15,7 @@ namespace enginetest {
 namespace {
 
 using KeyboardInterruptTest = EngineTest;
+using KeyboardInterruptDeathTest = EngineTest;
 
 constexpr uint16_t altM = 0x3200;
 constexpr uint16_t altEquals = 0x8300;
@@ -378,6 +383,55 @@ TEST_F(KeyboardInterruptTest, AfterAFailedPrintScreenMacroKeysAndTheMenuKeyStill
         pc.run();
         EXPECT_EQ(popupRequest, 1);
         EXPECT_TRUE(pc.bufferedKeys().empty());
+    }
+}
+
+// A BIOS that keeps its buffer at 001Eh-003Dh while the words at 0040:0080h
+// and 0082h say something else (they name another buffer, or a program was
+// caught halfway through moving it): a walk of the ring those words describe
+// never meets the BIOS's tail, and with interrupts off the machine would be
+// dead. The engine looks at nothing then, and the key goes to the program.
+// Each case runs in a child process with an alarm, so that a hang fails.
+TEST_F(KeyboardInterruptDeathTest, BufferWordsThatMissTheBiosTailLeaveTheKeyToTheProgram) {
+    const struct {
+        const char* name;
+        uint16_t start, end;  // the words at 0040:0080h and 0082h
+        uint16_t emptyAt;     // head and tail before the key
+    } cases[] = {
+        {"the words name another buffer, the tail wraps below it", 0x0060, 0x0080, 0x003C},
+        {"the tail past the words' end", 0x001E, 0x002E, 0x002C},
+        {"the tail an odd number of bytes from the words' start", 0x001F, 0x003F, 0x003C},
+        {"the end below the start", 0x003E, 0x001E, 0x001E},
+        {"the end at the start", 0x001E, 0x001E, 0x001E},
+    };
+    constexpr unsigned hangSeconds = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pc.setFixedKeyBuffer(true);
+        install({{f1Key, 0, keyWords("go")}});
+        EXPECT_EXIT(
+            {
+                alarm(hangSeconds);
+                pc.writeWord(0x40, 0x1A, c.emptyAt);
+                pc.writeWord(0x40, 0x1C, c.emptyAt);
+                pc.writeWord(0x40, 0x80, c.start);
+                pc.writeWord(0x40, 0x82, c.end);
+                pc.tapKey(Key::F1);
+                pc.run();
+                bool unexamined = pc.bufferedKeys() == std::vector<uint16_t>{f1Key} && engineMode == EngineMode::Idle;
+                bool handlerLeft = keyboardNesting == 0 && busyCount == 0;
+                // The words put right: the next macro key plays.
+                pc.writeWord(0x40, 0x80, 0x001E);
+                pc.writeWord(0x40, 0x82, 0x003E);
+                pc.tapKey(Key::F1);
+                pc.run();
+                bool playsAgain = engineMode == EngineMode::Starting && pc.bufferedKeys() == std::vector<uint16_t>{f1Key};
+                std::fprintf(stderr, "key left to the program: %d, handler left: %d, macro key plays again: %d\n",
+                             unexamined, handlerLeft, playsAgain);
+                _exit(unexamined && handlerLeft && playsAgain ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 

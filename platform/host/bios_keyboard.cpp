@@ -40,9 +40,17 @@ void SimulatedPc::keyboardInterrupt(Registers&) {
     noTickInsideKey_ = true;
 }
 
+uint16_t SimulatedPc::keyBufferStart() const {
+    return fixedKeyBuffer_ ? bda::bufferFirstSlot : readWord(bda::segment, bda::bufferStart);
+}
+
+uint16_t SimulatedPc::keyBufferEnd() const {
+    return fixedKeyBuffer_ ? bda::bufferPastEnd : readWord(bda::segment, bda::bufferEnd);
+}
+
 void SimulatedPc::storeKey(uint16_t word) {
-    const uint16_t start = readWord(bda::segment, bda::bufferStart);
-    const uint16_t end = readWord(bda::segment, bda::bufferEnd);
+    const uint16_t start = keyBufferStart();
+    const uint16_t end = keyBufferEnd();
     const uint16_t head = readWord(bda::segment, bda::bufferHead);
     const uint16_t tail = readWord(bda::segment, bda::bufferTail);
     // An AT BIOS works with interrupts enabled: a tick may come between
@@ -164,7 +172,7 @@ void SimulatedPc::processScanCode(uint8_t code) {
     }
 
     if (ctrlBreak) {
-        const uint16_t start = readWord(bda::segment, bda::bufferStart);
+        const uint16_t start = keyBufferStart();
         writeWord(bda::segment, bda::bufferHead, start);
         writeWord(bda::segment, bda::bufferTail, start);
         writeByte(bda::segment, bda::breakFlag, 0x80);

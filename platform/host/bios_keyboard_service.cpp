@@ -48,7 +48,7 @@ uint16_t SimulatedPc::takeKey(bool extended) {
         }
         const uint16_t word = readWord(bda::segment, head);
         uint16_t next = static_cast<uint16_t>(head + 2);
-        if (next >= readWord(bda::segment, bda::bufferEnd)) next = readWord(bda::segment, bda::bufferStart);
+        if (next >= keyBufferEnd()) next = keyBufferStart();
         writeWord(bda::segment, bda::bufferHead, next);
         if (extended) return word;
         if (!onlyOnEnhancedKeyboard(originalKeyWord(word))) return originalKeyWord(word);
@@ -71,7 +71,7 @@ bool SimulatedPc::serveKeyStatus(Registers& registers, bool extended) {
         const uint16_t word = readWord(bda::segment, head);
         if (!extended && onlyOnEnhancedKeyboard(originalKeyWord(word))) {
             uint16_t next = static_cast<uint16_t>(head + 2);
-            if (next >= readWord(bda::segment, bda::bufferEnd)) next = readWord(bda::segment, bda::bufferStart);
+            if (next >= keyBufferEnd()) next = keyBufferStart();
             writeWord(bda::segment, bda::bufferHead, next);
             continue;
         }

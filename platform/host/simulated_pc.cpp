@@ -93,6 +93,7 @@ void SimulatedPc::reset() {
     noTickInsideKey_ = true;
     tickAfterWriteSet_ = false;
     altKeypadWords_ = AltKeypadWords::AsRead;
+    fixedKeyBuffer_ = false;
     keyboardPending_ = false;
     eatenKeyCount_ = 0;
     printScreenCount_ = 0;
@@ -472,8 +473,8 @@ void SimulatedPc::passTicks(int ticks) {
 
 std::vector<uint16_t> SimulatedPc::bufferedKeys() const {
     std::vector<uint16_t> keys;
-    const uint16_t start = readWord(bda::segment, bda::bufferStart);
-    const uint16_t end = readWord(bda::segment, bda::bufferEnd);
+    const uint16_t start = keyBufferStart();
+    const uint16_t end = keyBufferEnd();
     uint16_t head = readWord(bda::segment, bda::bufferHead);
     const uint16_t tail = readWord(bda::segment, bda::bufferTail);
     for (int guard = 0; head != tail && guard < 64; ++guard) {

@@ -137,6 +137,10 @@ public:
     void setPrinterFailing(bool failing) { printerFailing_ = failing; }
     void setRetraceSignal(RetraceSignal signal) { retraceSignal_ = signal; }
     void setAltKeypadWords(AltKeypadWords words) { altKeypadWords_ = words; }
+    // A BIOS that keeps its buffer at 001Eh-003Dh whatever the words at
+    // 0040:0080h and 0082h say, as the first PC BIOSes do: its stores, its
+    // reads and bufferedKeys go by those fixed bounds (default off).
+    void setFixedKeyBuffer(bool fixed) { fixedKeyBuffer_ = fixed; }
     // A keyboard controller that, like QEMU's, takes the next byte in the
     // moment a program reads port 60h while a byte waits there (status bit
     // 0 of port 64h set): a handler that reads the byte before the BIOS
@@ -305,6 +309,9 @@ private:
     void keyboardInterrupt(Registers& registers);
     void processScanCode(uint8_t code);
     void storeKey(uint16_t word);
+    // The bounds of the buffer the BIOS stores into and reads from.
+    uint16_t keyBufferStart() const;
+    uint16_t keyBufferEnd() const;
     void keyboardService(Registers& registers);
     bool serveKeyStatus(Registers& registers, bool extended);
     uint16_t takeKey(bool extended);
@@ -372,6 +379,7 @@ private:
     uint32_t tickAfterWrite_ = 0;
     bool tickAfterWriteSet_ = false;
     AltKeypadWords altKeypadWords_ = AltKeypadWords::AsRead;
+    bool fixedKeyBuffer_ = false;
     // A scripted key that came while the keyboard could not interrupt: it
     // comes in at the first moment the processor and the controller allow.
     bool keyboardPending_ = false;
