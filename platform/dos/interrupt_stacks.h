@@ -21,18 +21,19 @@
    with interrupts disabled: an NMI's IRET frame and the registers a BIOS's
    NMI handler saves. Rounded up to 16. INT 09h, 16h and 1Ch measure the
    same on both.
-     INT 09h  measured 150: 208
-     INT 16h  measured 142: 192; calls the engine does not serve go on by
+     INT 09h  measured 166 (it looks at every key entered since its
+              last look, nested entries too): 224
+     INT 16h  measured 140: 192; calls the engine does not serve go on by
               a far jump, on the caller's stack
-     INT 1Ch  measured 162: 224 (the print screen's call is made from the
+     INT 1Ch  measured 160: 224 (the print screen's call is made from the
               same frame as the chained call)
-     INT 28h  measured 134 on FreeDOS, the popup opened from the prompt's
+     INT 28h  measured 132 on FreeDOS, the popup opened from the prompt's
               idle call (DOSBox never calls it): 224, the timer's size,
               whose path it follows without the screen match (192 would
               hold the mark)
      INT 13h  no reservation: the entry only counts, on the caller's stack
      INT 2Fh  only kvnres's own installation check comes this far (every
-              other AH is passed on before the switch): measured 84 on
+              other AH is passed on before the switch): measured 72 on
               FreeDOS, a second kvnres loading its file into the first:
               192 (144 would hold the mark). Called from the foreground
               only, with the pool free: not counted in the pool's size.
@@ -41,7 +42,7 @@
 #ifndef KEYVANE_PLATFORM_DOS_INTERRUPT_STACKS_H
 #define KEYVANE_PLATFORM_DOS_INTERRUPT_STACKS_H
 
-#define KEYBOARD_ENTRY_BYTES 208
+#define KEYBOARD_ENTRY_BYTES 224
 #define DISK_ENTRY_BYTES 0
 #define KEYBOARD_SERVICE_ENTRY_BYTES 192
 #define TIMER_ENTRY_BYTES 224
@@ -54,7 +55,7 @@
    with a tick let in by the BIOS's INT 09h comes on top: the popup's own
    key calls hold no reservation while the BIOS runs, since they are passed
    on by a jump. The idle call's path (INT 28h, then the popup) is no
-   deeper. 848 bytes; the pool holds one keyboard level more (1,056 in
+   deeper. 864 bytes; the pool holds one keyboard level more (1,088 in
    all), now that a level costs only our own mark: for a BIOS whose INT
    09h sends its end-of-interrupt early and lets the next key in on top.
    An entry that finds no room passes the
