@@ -524,14 +524,7 @@ TEST_F(BufferFeedTest, NoKeyIsFedWhileTheBiosIsEnteringOne) {
         SCOPED_TRACE(c.name);
         SetUp();
         pc.setTicksInsideKeyboardBios(true);
-        if (c.earlyEoi) {
-            const platform::FarPointer bios = pc.vector(0x09);
-            pc.setVector(0x09, pc.addNativeHandler([&pc = pc, bios](platform::Registers& r) {
-                pc.writePort(0x20, 0x20);
-                platform::Registers chained = r;
-                pc.callVector(bios, chained);
-            }));
-        }
+        if (c.earlyEoi) pc.hookEarlyAcknowledgingKeyboardHandler();
         feedThroughTheFirstTick(keyWords(text));
         std::vector<uint16_t> read = readKeys(5);  // the program reads slowly
         const size_t fed = 5 + pc.bufferedKeys().size();

@@ -257,14 +257,7 @@ TEST_F(PopupScheduleTest, ATickInsideTheKeyboardInterruptNeverOpensThePopup) {
         SCOPED_TRACE(c.name);
         SetUp();
         pc.setTicksInsideKeyboardBios(true);
-        if (c.earlyEoi) {
-            const platform::FarPointer bios = pc.vector(0x09);
-            pc.setVector(0x09, pc.addNativeHandler([&pc = pc, bios](platform::Registers& r) {
-                pc.writePort(0x20, 0x20);
-                platform::Registers chained = r;
-                pc.callVector(bios, chained);
-            }));
-        }
+        if (c.earlyEoi) pc.hookEarlyAcknowledgingKeyboardHandler();
         snapshotTicksInPopup();
         install({});
         uint16_t inServiceAtOpen = 0xFFFF;

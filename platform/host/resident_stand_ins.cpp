@@ -20,6 +20,15 @@ void SimulatedPc::hookSlowKeyboardHandler(int ticks) {
     }));
 }
 
+void SimulatedPc::hookEarlyAcknowledgingKeyboardHandler() {
+    const FarPointer previous = vector(0x09);
+    setVector(0x09, addNativeHandler([this, previous](Registers& registers) {
+        writePort(0x20, 0x20);
+        Registers chained = registers;
+        callVector(previous, chained);
+    }));
+}
+
 void SimulatedPc::hookKeyEater(uint16_t eaten) {
     const FarPointer previous = vector(0x09);
     setVector(0x09, addNativeHandler([this, previous, eaten](Registers& registers) {

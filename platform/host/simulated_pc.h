@@ -164,6 +164,9 @@ public:
     // Keys typed meanwhile wait in the controller and come in as soon as
     // the processor takes interrupts again after the BIOS's acknowledgement.
     void hookSlowKeyboardHandler(int ticks);
+    // A handler that sends the end-of-interrupt before it chains on, so the
+    // BIOS's INT 09h runs with the keyboard no longer in service.
+    void hookEarlyAcknowledgingKeyboardHandler();
     // A hot-key program or screen saver that reads the key word eaten out
     // of the buffer right after the BIOS stored it (through the buffer's
     // head, as INT 16h does); eatenKeyCount() counts them.
