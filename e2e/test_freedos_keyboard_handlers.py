@@ -24,6 +24,10 @@ SLOW_TICKS = 3
 # Opening the menu and playing a macro several times makes a lost key all
 # but certain to show when one can be lost.
 ROUNDS = 4
+# A lost chord never opens the menu, so a long wait costs nothing when the
+# engine is right; under the memory manager on a loaded host the emulated
+# machine runs several times slower than alone.
+MENU_WAIT = 20
 MACROS = "".join("Macro:<F%d>\necho %s>%s.TXT<Enter>\nEndmacro\n" % (5 + n, name.lower(), name)
                  for n, name in enumerate(("ONE", "TWO")))
 F5_WORD = 0x3F00
@@ -43,7 +47,7 @@ class FreeDosSlowKeyboardHandlerTests(freedos_harness.FreeDosTestCase):
                 for round_number in range(ROUNDS):
                     with self.subTest(round=round_number):
                         dos.press("ctrl+alt+m")
-                        dos.wait_for_screen("Record", timeout=5)
+                        dos.wait_for_screen("Record", timeout=MENU_WAIT)
                         dos.press("Escape")
                         dos.wait_for_prompt()
                 for key, name in (("F5", "ONE"), ("F6", "TWO")):
@@ -94,7 +98,7 @@ class FreeDosKeypadHotKeyTests(freedos_harness.FreeDosTestCase):
         dos.start()
         dos.wait_for_prompt()
         dos.press("alt+kp_add")
-        dos.wait_for_screen("Record: Press the key", timeout=5)
+        dos.wait_for_screen("Record: Press the key", timeout=MENU_WAIT)
         dos.press("F7")
         dos.wait_for_prompt()
         dos.type_text("echo rec>>REC.TXT\n")
