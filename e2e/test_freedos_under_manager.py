@@ -1,8 +1,8 @@
 """The FreeDOS sessions that hang most on timing and on DOS, again with DOS
 in V86 mode under the 386 memory manager, where every hardware interrupt
 and every INT reaches the engine through the manager's reflection, HLT and
-some port accesses trap to it, and DOS sits in the HMA: keyboard handlers
-that take their time before and after the engine, one that eats keys, the
+some port accesses trap to it, and DOS sits in the HMA: a keyboard handler
+that eats keys, the
 keypad's hot keys, a Ctrl+Break pending when the menu opens and typed at
 its prompts, and Ctrl+Break at KVNRUN's DOS calls. The tests are the plain
 machine's, unchanged.
