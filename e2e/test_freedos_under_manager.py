@@ -1,8 +1,8 @@
 """The FreeDOS sessions that hang most on timing and on DOS, again with DOS
 in V86 mode under the 386 memory manager, where every hardware interrupt
 and every INT reaches the engine through the manager's reflection, HLT and
-some port accesses trap to it, and DOS sits in the HMA: a keyboard handler
-that eats keys, the
+some port accesses trap to it, and DOS sits in the HMA: keyboard handlers
+that take their time, one that eats keys, the
 keypad's hot keys, a Ctrl+Break pending when the menu opens and typed at
 its prompts, and Ctrl+Break at KVNRUN's DOS calls. The tests are the plain
 machine's, unchanged.
@@ -16,12 +16,6 @@ import test_freedos_popup as popup
 
 class SlowKeyboardHandlersUnderTheManager(keyboard_handlers.FreeDosSlowKeyboardHandlerTests):
     memory_manager = True
-    # Under the manager, with the slow handler installed before KVNRES, about
-    # one run in four loses a Ctrl+Alt+M chord (the menu never opens and the
-    # prompt shows nothing): a key then is still not examined exactly once.
-    # Until that is mended the session runs on the plain machine only, where
-    # it passes every time, so that it does not fail the suite at random.
-    test_the_menu_chord_and_a_macro_key_behind_another_with_a_slow_handler_before_or_after = None
 
 
 class KeyEaterUnderTheManager(keyboard_handlers.FreeDosKeyEaterTests):
