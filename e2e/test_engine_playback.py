@@ -131,9 +131,9 @@ class PlaybackChecks:
                 words = support.words_of(support.read_log(dos.read_file("F.LOG")))
                 self.assertEqual(support.hex_words(words), support.hex_words(support.key_words(FORTY_KEYS)))
 
-    def test_buffer_feed_leaves_room_for_esc_while_the_program_is_busy(self):
-        # The program computes for three seconds and reads nothing: the feed
-        # fills the buffer, and Esc must still get in and end the macro.
+    def fed_playback_into_a_busy_program(self):
+        """KVNRES -F with forty keys on F5, started while BUSY computes for
+        three seconds and reads nothing; KEYLOG logs what reaches it after."""
         macro = support.compile_listing("Macro:<F5>\n%s\nEndmacro\n" % FORTY_KEYS)
         dos = support.resident_session(self, macro, "-F")
         dos.copy_programs("BUSY")
@@ -142,6 +142,12 @@ class PlaybackChecks:
         support.start_and_wait_ready(dos, "BUSY.RDY")
         dos.press("F5")
         time.sleep(1.0)  # playback begins, the buffer fills
+        return dos
+
+    def test_buffer_feed_leaves_room_for_esc_while_the_program_is_busy(self):
+        # The program computes for three seconds and reads nothing: the feed
+        # fills the buffer, and Esc must still get in and end the macro.
+        dos = self.fed_playback_into_a_busy_program()
         dos.press("Escape")
         dos.wait_for_file("F.RDY")
         time.sleep(1.0)
@@ -156,14 +162,7 @@ class PlaybackChecks:
         # and the menu opened then must read the Esc typed into it, not the
         # macro's next key; the macro goes on, and every key of it reaches
         # the program once, in order.
-        macro = support.compile_listing("Macro:<F5>\n%s\nEndmacro\n" % FORTY_KEYS)
-        dos = support.resident_session(self, macro, "-F")
-        dos.copy_programs("BUSY")
-        dos.batch("ECHO busy> BUSY.RDY", "BUSY 55 BUSY.OUT",
-                  "KEYLOG BLOCK %04X F.LOG" % support.STOP_WORD)
-        support.start_and_wait_ready(dos, "BUSY.RDY")
-        dos.press("F5")
-        time.sleep(1.0)  # playback begins, the buffer fills
+        dos = self.fed_playback_into_a_busy_program()
         dos.press("ctrl+alt+m")
         time.sleep(0.5)
         dos.press("Escape")  # closes the menu
