@@ -245,6 +245,8 @@ _KEY_NAMES = {
     "apostrophe": "apostrophe", "bracketleft": "bracket_left", "bracketright": "bracket_right",
     "kp_add": "kp_add", "kp_subtract": "kp_subtract", "kp_enter": "kp_enter", "kp_multiply": "kp_multiply",
     "ctrl": "ctrl", "control": "ctrl", "alt": "alt", "shift": "shift", "print": "print",
+    # The right-hand Ctrl and Alt send an E0h byte before their codes.
+    "control_r": "ctrl_r", "alt_r": "alt_r",
     "scroll_lock": "scroll_lock", "caps_lock": "caps_lock", "num_lock": "num_lock",
     # With Ctrl held the keyboard sends Pause as Ctrl+Break (E0h 46h).
     "pause": "pause",

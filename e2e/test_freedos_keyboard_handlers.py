@@ -13,7 +13,6 @@ reading as full of stale keys. And with nothing beside the engine: Alt
 with the keypad's plus and minus, which QEMU's BIOS stores with F0h in the
 character byte, start and stop a recording.
 """
-import os
 import struct
 import time
 import unittest
@@ -29,16 +28,14 @@ ROUNDS = 4
 # engine is right; under the memory manager on a loaded host the emulated
 # machine runs several times slower than alone.
 MENU_WAIT = 20
-# With the slow handler installed before KVNRES, every byte of a chord comes
-# in one level deeper inside the engine's own entry (each level waits in the
+ORDERS = ("before", "after")
+# The menu's chord with the left-hand keys, and with the right-hand ones,
+# whose E0h prefixes make five bytes before the M key's release: with the
+# slow handler installed before KVNRES, each byte comes in one level deeper
+# inside the engine's own keyboard entry, since each level waits in the
 # slow handler while the next byte's interrupt comes in after the BIOS's
-# acknowledgement), and about one run in four a Ctrl+Alt+M is still taken as
-# Alt+M at the third or fourth round: most likely the entries' stack pool
-# runs out of keyboard levels, an entry without room passes its byte on
-# unexamined, and the key is then looked at with a later shift state. Until
-# that is mended the order runs only when asked for, so that the suite does
-# not fail at random: KEYVANE_KNOWN_FAULTS=1.
-ORDERS = ("before", "after") if os.environ.get("KEYVANE_KNOWN_FAULTS") == "1" else ("after",)
+# acknowledgement.
+MENU_CHORDS = ("ctrl+alt+m", "control_r+alt_r+m")
 MACROS = "".join("Macro:<F%d>\necho %s>%s.TXT<Enter>\nEndmacro\n" % (5 + n, name.lower(), name)
                  for n, name in enumerate(("ONE", "TWO")))
 F5_WORD = 0x3F00
@@ -55,9 +52,9 @@ class FreeDosSlowKeyboardHandlerTests(freedos_harness.FreeDosTestCase):
                 dos.batch(*([slow, "KVNRES M"] if order == "before" else ["KVNRES M", slow]), "COMMAND")
                 dos.start()
                 dos.wait_for_prompt()
-                for round_number in range(ROUNDS):
-                    with self.subTest(round=round_number):
-                        dos.press("ctrl+alt+m")
+                for round_number, chord in enumerate(MENU_CHORDS * ROUNDS):
+                    with self.subTest(round=round_number, chord=chord):
+                        dos.press(chord)
                         dos.wait_for_screen("Record", timeout=MENU_WAIT)
                         dos.press("Escape")
                         dos.wait_for_prompt()

@@ -38,12 +38,40 @@
 // Interrupts off, DS = ours: SS:SP to the chain stack, with our SS:ESP
 // pushed there for the way back (lssl (%esp) reads it). The upper half of
 // ESP stays ours, that is clear.
+//
+// While the foreign code runs, nothing of ours lives below SP on the
+// reservation: the room under it is lent to the entries that come in
+// meanwhile (interruptPoolTop), and the floor goes back with the return
+// (RECLAIM_LENT_ROOM). A slow keyboard driver that lets the next byte in
+// before it returns nests one keyboard entry per byte of a chord; lent,
+// each waiting level holds about 124 bytes (its saved registers and the
+// frames down to this call) instead of its whole reservation. Only when SP
+// lies on the innermost reservation, as it does inside an entry. Measuring
+// builds keep each reservation whole: the marks and canaries there count
+// the owner's bytes only.
 .macro MOVE_TO_CHAIN_STACK
+#ifndef KEYVANE_DOS_STACK_REPORT
+        pushw   interruptPoolTop
+        cmpw    interruptPoolTop, %sp
+        jb      1001f
+        cmpw    $interruptStackPoolEnd, %sp
+        jae     1001f
+        movw    %sp, interruptPoolTop
+1001:
+#endif
         movl    %esp, callerStack
         movw    %ss, callerStack+4
         lssw    chainStack, %sp
         pushw   callerStack+4
         pushl   callerStack
+.endm
+
+// Back on our stack, interrupts off: the lent room is ours again. Every
+// entry that borrowed it has returned, since interrupts nest strictly.
+.macro RECLAIM_LENT_ROOM
+#ifndef KEYVANE_DOS_STACK_REPORT
+        popw    %cs:interruptPoolTop
+#endif
 .endm
 
         .section .text.dosCallVector, "ax"
@@ -100,6 +128,7 @@ returnedOnChainStack:
         movzwl  %sp, %esp               // (%esp) below must address SS:SP
         popw    %cs:callFlags
         lssl    (%esp), %esp            // our stack, as MOVE_TO_CHAIN_STACK left it
+        RECLAIM_LENT_ROOM
         pushw   %cs:callFlags
         jmp     1f
 
@@ -155,6 +184,7 @@ dosWaitOnChainStack.near:
         cli
         movzwl  %sp, %esp
         lssl    (%esp), %esp
+        RECLAIM_LENT_ROOM
         retw
 FOUR_BYTE_ENTRY dosWaitOnChainStack
 
@@ -174,6 +204,14 @@ callerStack:                            // ESP, SS: the LSS layout
         .balign 2
 callFlags:
         .word   0
+        // The top of the free room of the entries' stack pool
+        // (interrupt_entries.S): every active entry owns the bytes above
+        // it. A program without the entries has no pool, and its chainStack
+        // stays 0:0, so nothing here reads the word there.
+        .weak   interruptStackPoolEnd
+        .globl  interruptPoolTop
+interruptPoolTop:
+        .word   interruptStackPoolEnd
 
         // No executable stack wanted; says so to ld, which warns otherwise.
         .section .note.GNU-stack, "", @progbits

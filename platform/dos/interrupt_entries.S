@@ -93,11 +93,9 @@ interruptStackPool:
 interruptStackPoolEnd:
 
         .section .data.interruptEntries, "aw"
-        .balign 4
-        // Top of the free room: every active entry owns the bytes above it.
-        .globl  interruptPoolTop
-interruptPoolTop:
-        .word   interruptStackPoolEnd
+        // interruptPoolTop, the top of the free room (every active entry
+        // owns the bytes above it), lives in call_vector.S, which lends the
+        // room under a chained call.
         .balign 4
         // Where the outermost active entry came from (offset, segment): the
         // popup must not run over that code's frames when they lie on the

@@ -58,8 +58,14 @@
    deeper. 864 bytes; the pool holds one keyboard level more (1,088 in
    all), now that a level costs only our own mark: for a BIOS whose INT
    09h sends its end-of-interrupt early and lets the next key in on top.
-   An entry that finds no room passes the
-   interrupt straight on to the previous handler. */
+   While an entry waits in a chained call, the room of its reservation
+   below its stack pointer is lent to the entries that come in meanwhile
+   (call_vector.S): a keyboard driver before ours that enables interrupts
+   and takes its time nests one keyboard entry per byte of a chord (the
+   right-hand Ctrl and Alt send two bytes each, so Ctrl+Alt+M with them
+   comes five deep before the M key's release), and each waiting level
+   holds about 124 bytes instead of 224. An entry that finds no room
+   passes the interrupt straight on to the previous handler. */
 #define INTERRUPT_STACK_POOL_BYTES \
     (KEYBOARD_SERVICE_ENTRY_BYTES + 2 * TIMER_ENTRY_BYTES + 2 * KEYBOARD_ENTRY_BYTES)
 
