@@ -70,6 +70,8 @@ class MacroFileTests(launchers.MacroFileChecks, freedos_harness.FreeDosTestCase)
 MACRO = "Macro:<F5>\nabc\nEndmacro\n"
 # FreeCOM's critical-error question.
 QUESTION = "(A)bort"
+# Its last character, whichever answers it offers.
+QUESTION_END = "?"
 
 
 class WayOutTests(freedos_harness.FreeDosTestCase):
@@ -96,6 +98,12 @@ class WayOutTests(freedos_harness.FreeDosTestCase):
         asked = QUESTION in screen.cursor_line()
         self.assertEqual(asked, answer is not None, "FreeCOM's critical-error question after %r" % line)
         if asked:
+            # FreeCOM prints the question a character at a time and then
+            # reads with a flush of the keys typed so far (INT 21h 0Ch): an
+            # answer typed before the whole question stands is thrown away.
+            dos.wait_for_screen(lambda s: s.cursor_line().rstrip().endswith(QUESTION_END), timeout=30,
+                                what="the whole question")
+            time.sleep(freedos_harness.PROMPT_SETTLE_SECONDS)
             dos.type_text(answer)
         return dos.wait_for_prompt(timeout=30)
 
