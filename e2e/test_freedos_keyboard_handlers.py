@@ -13,12 +13,15 @@ reading as full of stale keys. And with nothing beside the engine: Alt
 with the keypad's plus and minus, which QEMU's BIOS stores with F0h in the
 character byte, start and stop a recording.
 """
+import os
+import re
 import struct
 import time
 import unittest
 
 import engine_support as support
 import freedos_harness
+import harness
 
 SLOW_TICKS = 3
 # Opening the menu and playing a macro several times makes a lost key all
@@ -39,6 +42,20 @@ MENU_CHORDS = ("ctrl+alt+m", "control_r+alt_r+m")
 MACROS = "".join("Macro:<F%d>\necho %s>%s.TXT<Enter>\nEndmacro\n" % (5 + n, name.lower(), name)
                  for n, name in enumerate(("ONE", "TWO")))
 F5_WORD = 0x3F00
+# Two reads of the machine's memory through QEMU's socket are a moment apart.
+TICKS_BETWEEN_READS = 1
+
+
+def tick_counts(dos):
+    """KVNRES's count of the ticks its timer entry met, and the BIOS's: its
+    segment from the timer vector (KEYHOOK hooks only the keyboard's), the
+    count's offset from its link map."""
+    with open(os.path.join(harness.build_dir(), "dos-work", "kvnres", "KVNRES.map")) as f:
+        offset = int(re.search(r"\.bss\.ticksSeen\s+(0x[0-9a-f]+)", f.read()).group(1), 16)
+    segment = dos.vectors([0x1C])[0x1C][0]
+    engine = struct.unpack("<H", dos.read_far(segment, offset, 2))[0]
+    bios = struct.unpack("<H", dos.read_far(0x40, 0x6C, 2))[0]
+    return engine, bios
 
 
 class FreeDosSlowKeyboardHandlerTests(freedos_harness.FreeDosTestCase):
@@ -52,12 +69,21 @@ class FreeDosSlowKeyboardHandlerTests(freedos_harness.FreeDosTestCase):
                 dos.batch(*([slow, "KVNRES M"] if order == "before" else ["KVNRES M", slow]), "COMMAND")
                 dos.start()
                 dos.wait_for_prompt()
+                engine_before, bios_before = tick_counts(dos)
                 for round_number, chord in enumerate(MENU_CHORDS * ROUNDS):
                     with self.subTest(round=round_number, chord=chord):
                         dos.press(chord)
                         dos.wait_for_screen("Record", timeout=MENU_WAIT)
                         dos.press("Escape")
                         dos.wait_for_prompt()
+                with self.subTest("every tick under the chords reached the engine"):
+                    # Nested deeper than the entries' stacks hold, a tick is
+                    # passed on, and the engine counts it at its next one.
+                    engine_after, bios_after = tick_counts(dos)
+                    engine_ticks = (engine_after - engine_before) & 0xFFFF
+                    bios_ticks = (bios_after - bios_before) & 0xFFFF
+                    self.assertLessEqual(abs(engine_ticks - bios_ticks), TICKS_BETWEEN_READS,
+                                         "the engine counted %d ticks of %d" % (engine_ticks, bios_ticks))
                 for key, name in (("F5", "ONE"), ("F6", "TWO")):
                     with self.subTest(macro=key):
                         # Backspace goes to the empty prompt, the macro key

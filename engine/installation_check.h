@@ -29,9 +29,9 @@ struct __attribute__((packed)) ResidentRecord {
 };
 static_assert(sizeof(ResidentRecord) == 10, "a later kvnres reads this layout");
 
-// Counted by the timer tick handler: a later kvnres tells a copy whose
-// vectors were put back under it (by a kvnrun it was installed inside of)
-// from a live one by whether it counts.
+// Counted by the timer tick handler, ticks its entry passed on included: a
+// later kvnres tells a copy whose vectors were put back under it (by a
+// kvnrun it was installed inside of) from a live one by whether it counts.
 extern uint16_t ticksSeen;
 
 // Set at installation, before the vector; 0 (no number) until then.

@@ -8,6 +8,7 @@
 #include "engine/popup_schedule.h"
 #include "engine/recorder.h"
 #include "engine/screen_output.h"
+#include "platform/interrupt_entries.h"
 
 namespace {
 
@@ -95,7 +96,10 @@ void feedBuffer() {
 }
 
 void handleTimerTick(platform::Registers& registers) {
-    ++ticksSeen;
+    // Ticks the entry had to pass on for want of room count here, so that
+    // delays keep time.
+    uint16_t ticks = static_cast<uint16_t>(1 + platform::takeTicksPassedOn());
+    ticksSeen = static_cast<uint16_t>(ticksSeen + ticks);
     platform::Registers chained = registers;
     platform::callVector(previousTimerTick, chained);
     // An earlier handler may come back with interrupts enabled.
@@ -114,11 +118,11 @@ void handleTimerTick(platform::Registers& registers) {
     // The popup's own work stands still under it: no print from its stack,
     // nothing recorded while the menu is up or after Stop has closed the macro.
     if (printScreenPending && !popupActive) issuePrintScreen();
-    if (engineMode == EngineMode::Delaying) countDelay();
-    if (engineMode == EngineMode::Recording && !popupActive) {
-        recordTickDelay();
-        recordShiftChange();
+    for (; ticks != 0; --ticks) {
+        if (engineMode == EngineMode::Delaying) countDelay();
+        if (engineMode == EngineMode::Recording && !popupActive) recordTickDelay();
     }
+    if (engineMode == EngineMode::Recording && !popupActive) recordShiftChange();
     if (!popupActive && engineMode == EngineMode::MatchingScreen) checkScreenMatch();
     checkPopupAtTick();
     if (engineMode == EngineMode::Starting && (biosShiftFlags() & heldShiftBits) == 0) beginPlayback();

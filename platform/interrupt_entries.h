@@ -52,6 +52,13 @@ void setMultiplexFilter(uint8_t functionNumber);
 // handler returns reaches the caller.
 void passCallOn();
 
+// The ticks the timer entry passed straight on since the last call, for
+// want of room for its stack: a keyboard driver before ours that lets the
+// next key in early can nest the entries deeper than their stacks hold.
+// The engine counts them at its next tick, so that delays keep time. Call
+// with interrupts disabled; the count starts again at 0.
+uint16_t takeTicksPassedOn();
+
 // The word in which the disk entry counts the calls in progress. On DOS the
 // entry keeps that count itself, on the caller's stack, around the previous
 // INT 13h handler, and calls no C++ handler; on the host handleDiskService

@@ -131,6 +131,22 @@ TEST_P(DeliveryTest, DelaysSpaceTheKeysByTheirTicks) {
     }
 }
 
+TEST_P(DeliveryTest, TicksTheTimerEntryPassedOnForWantOfRoomStillCountInADelay) {
+    startMacro({keyWord('a'), delayEvent(6), keyWord('b')});
+    readKey(reader());
+    const uint32_t first = pc.tickCount();
+    // Ticks under keyboard interrupts nested deeper than the entries' stacks.
+    pc.passOnForWantOfRoom(0x1C, 3);
+    readKey(reader());
+    const uint32_t waited = pc.tickCount() - first;
+    if (GetParam() == Delivery::BufferFeed) {
+        EXPECT_GE(waited, 6u);
+        EXPECT_LE(waited, 7u);
+    } else {
+        EXPECT_EQ(waited, 6u);
+    }
+}
+
 TEST_P(DeliveryTest, MatchScreenWaitsUntilTheTextAppears) {
     const uint32_t base = pc.tickCount();
     onTick([this, base](uint32_t tick) {

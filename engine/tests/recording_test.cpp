@@ -49,6 +49,15 @@ void shiftScript(host::SimulatedPc& pc) {
     pc.tapKey(Key::C);
 }
 
+// Ticks under keyboard interrupts nested deeper than the entries' stacks
+// hold are passed on to the BIOS; the engine counts them at its next one.
+void passedOnTicksScript(host::SimulatedPc& pc) {
+    pc.tapKey(Key::A);
+    pc.passOnForWantOfRoom(0x1C, 4);
+    pc.wait(20);
+    pc.tapKey(Key::B);
+}
+
 TEST_F(RecordingTest, TimerAddsDelaysAndShiftChangesBetweenTheKeys) {
     const RecordCase cases[] = {
         {"gaps without delay recording", false, false, gapScript,
@@ -71,6 +80,8 @@ TEST_F(RecordingTest, TimerAddsDelaysAndShiftChangesBetweenTheKeys) {
                                           delayEvent(8),  shiftStateEvent(locks),
                                           delayEvent(2),  keyWord('c')};
          }},
+        {"ticks the timer entry passed on count in the delay", true, false, passedOnTicksScript,
+         [](uint8_t) { return std::vector<uint16_t>{keyWord('a'), delayEvent(20), keyWord('b')}; }},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);

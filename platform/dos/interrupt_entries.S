@@ -131,6 +131,11 @@ multiplexFilter:
         .globl  passCallOnRequested
 passCallOnRequested:
         .word   0
+        // Ticks the timer entry passed on for want of room
+        // (platform::takeTicksPassedOn).
+        .globl  timerTicksPassedOn
+timerTicksPassedOn:
+        .word   0
         // The word the disk entry counts calls in progress in; a word of
         // its own until the engine names its counter.
         .globl  diskCallCounter
@@ -393,9 +398,15 @@ diskEntry:
         lretw   $2
 
 // No room in the pool: nothing was switched or saved. The interrupt goes on
-// to the handler installed before ours, as if we were not there.
+// to the handler installed before ours, as if we were not there; a tick
+// is counted, for the engine to catch up at its next one. INC and CMP
+// change only arithmetic flags, which the previous handler's IRET takes
+// back from the interrupted code's.
 passOn:
-        addw    %bx, %bx                            // far pointers are 4 bytes
+        cmpw    $(TIMER_ENTRY_INDEX * 2), %bx
+        jne     1f
+        incw    %cs:timerTicksPassedOn
+1:      addw    %bx, %bx                            // far pointers are 4 bytes
         movl    %cs:entryPassOn(%bx), %eax
         movl    %eax, %cs:passOnVector
         movl    %cs:arrivalEax, %eax

@@ -22,6 +22,7 @@ extern platform::FarPointer entryPassOn[ENTRY_COUNT];
 extern uint16_t interruptPoolTop;
 extern uint8_t interruptStackPoolEnd[];
 extern uint16_t passCallOnRequested;
+extern uint16_t timerTicksPassedOn;
 extern uint16_t diskCallCounter;  // a near pointer to the count
 }
 
@@ -80,6 +81,12 @@ TRANSIENT_CODE bool entriesIdleIn(uint16_t segment) {
 }
 
 TRANSIENT_CODE void setMultiplexFilter(uint8_t functionNumber) { multiplexFilter = functionNumber; }
+
+uint16_t takeTicksPassedOn() {
+    uint16_t ticks = timerTicksPassedOn;
+    timerTicksPassedOn = 0;
+    return ticks;
+}
 
 // The request is one word for every entry: set with interrupts enabled, it
 // would be taken by the exit of whatever interrupt came next. Disabled here

@@ -65,7 +65,10 @@
    right-hand Ctrl and Alt send two bytes each, so Ctrl+Alt+M with them
    comes five deep before the M key's release), and each waiting level
    holds about 124 bytes instead of 224. An entry that finds no room
-   passes the interrupt straight on to the previous handler. */
+   passes the interrupt straight on to the previous handler: a keyboard
+   byte's key is then looked at by the level below when its chained call
+   returns, and a tick is counted for the engine to catch up at its next
+   one (platform::takeTicksPassedOn). */
 #define INTERRUPT_STACK_POOL_BYTES \
     (KEYBOARD_SERVICE_ENTRY_BYTES + 2 * TIMER_ENTRY_BYTES + 2 * KEYBOARD_ENTRY_BYTES)
 

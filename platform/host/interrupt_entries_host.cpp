@@ -9,6 +9,7 @@
 namespace {
 
 bool passOnRequested = false;
+uint16_t ticksPassedOn = 0;
 // The handler each vector held before the entry, as DOS's hookEntry keeps
 // it for the pass-on; by vector number.
 platform::FarPointer previousHandlers[256] = {};
@@ -38,6 +39,12 @@ bool entriesIdleIn(uint16_t) { return true; }
 
 void passCallOn() { passOnRequested = true; }
 
+uint16_t takeTicksPassedOn() {
+    const uint16_t ticks = ticksPassedOn;
+    ticksPassedOn = 0;
+    return ticks;
+}
+
 // The host's disk entry calls handleDiskService, which keeps the count.
 void countDiskCallsIn(uint16_t*) {}
 
@@ -49,6 +56,13 @@ namespace {
 
 NativeHandler entry(SimulatedPc& pc, platform::HookedInterrupt which, void (*handler)(Registers&)) {
     return [&pc, which, handler](Registers& registers) {
+        const uint8_t number = static_cast<uint8_t>(which);
+        if (pc.takeEntryWithoutRoom(number)) {
+            // As the DOS entry with its stack pool full: straight on, untouched.
+            if (which == platform::HookedInterrupt::TimerTick) ++ticksPassedOn;
+            pc.jumpToVector(previousHandlers[number], registers);
+            return;
+        }
         const Registers asCalled = registers;
         passOnRequested = false;
         {
@@ -68,6 +82,7 @@ void installHookEntries(SimulatedPc& pc) {
     using platform::HookedInterrupt;
     for (int number = 0; number < 256; ++number) previousHandlers[number] = {0, 0};
     passOnRequested = false;
+    ticksPassedOn = 0;
     const struct {
         HookedInterrupt which;
         void (*handler)(Registers&);

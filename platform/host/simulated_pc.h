@@ -172,6 +172,15 @@ public:
     // head, as INT 16h does); eatenKeyCount() counts them.
     void hookKeyEater(uint16_t eaten);
     int eatenKeyCount() const { return eatenKeyCount_; }
+    // The engine's entry for this vector finds no room for its stack the
+    // next count times it is called, as on DOS when interrupts nest deeper
+    // than its stack pool holds, and passes them straight on.
+    void passOnForWantOfRoom(uint8_t vector, int count) { entriesWithoutRoom_[vector] = count; }
+    bool takeEntryWithoutRoom(uint8_t vector) {
+        if (entriesWithoutRoom_[vector] == 0) return false;
+        --entriesWithoutRoom_[vector];
+        return true;
+    }
     // Sets the video mode through INT 10h function 00h.
     void setVideoMode(uint8_t mode);
 
@@ -357,6 +366,7 @@ private:
     uint8_t keyboardData_ = 0;   // port 60h
     bool keyboardDataFull_ = false;  // a byte not yet read (port 64h bit 0)
     bool controllerRefillsOnRead_ = false;
+    int entriesWithoutRoom_[256] = {};
     bool byteArrivesAfterStatusRead_ = false;
     bool byteArriving_ = false;  // a status read just found nothing, and the byte comes
     uint8_t systemControl_ = 0;  // port 61h
