@@ -42,8 +42,10 @@ MENU_CHORDS = ("ctrl+alt+m", "control_r+alt_r+m")
 MACROS = "".join("Macro:<F%d>\necho %s>%s.TXT<Enter>\nEndmacro\n" % (5 + n, name.lower(), name)
                  for n, name in enumerate(("ONE", "TWO")))
 F5_WORD = 0x3F00
-# Two reads of the machine's memory through QEMU's socket are a moment apart.
-TICKS_BETWEEN_READS = 1
+# Two reads of the machine's memory through QEMU's socket are a moment
+# apart, and a loaded host may hold the machine back between them; the
+# ticks lost to a full pool were dozens.
+TICKS_BETWEEN_READS = 2
 
 
 def tick_counts(dos):
