@@ -556,7 +556,28 @@ TEST_F(BufferFeedTest, NoKeyIsFedWhileTheBiosIsEnteringOne) {
     }
 }
 
-using FedPlaybackTest = PopupTest;
+// A fed macro of 36 keys on F1, installed afresh by every SetUp.
+class FedPlaybackTest : public PopupTest {
+protected:
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+    void SetUp() override {
+        PopupTest::SetUp();
+        bufferFeed = 1;
+        install({{f1Key, 0, keyWords(text)}});
+    }
+    void startPlayback() {
+        pc.tapKey(Key::F1);
+        pc.wait(2);  // playback begins, then the buffer is filled
+        runTicks(0);
+    }
+    // Reads on until the macro has ended and the buffer is empty, or two
+    // keys beyond what is expected have come.
+    void readTheRest(std::vector<uint16_t>& read, size_t expected) {
+        while (read.size() < expected + 2 && (engineMode != EngineMode::Idle || !pc.bufferedKeys().empty()))
+            read.push_back(readKey());
+    }
+};
 
 TEST_F(FedPlaybackTest, EscAndTheMenuHotKeyReachTheEngineWhileTheProgramReadsSlowly) {
     const struct {
@@ -567,15 +588,10 @@ TEST_F(FedPlaybackTest, EscAndTheMenuHotKeyReachTheEngineWhileTheProgramReadsSlo
         {"Esc cancels the macro", {Key::Esc, {}}, false},
         {"Ctrl+Alt+M opens the menu", {Key::M, {Key::LeftCtrl, Key::LeftAlt}}, true},
     };
-    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        bufferFeed = 1;
-        install({{f1Key, 0, keyWords(text)}});
-        pc.tapKey(Key::F1);
-        pc.wait(2);  // playback begins, then the buffer is filled
-        runTicks(0);
+        startPlayback();
         std::vector<uint16_t> read = readKeys(2);
         runTicks(1);  // and filled again
         ASSERT_EQ(engineMode, EngineMode::PlayingBack);
@@ -612,18 +628,13 @@ TEST_F(FedPlaybackTest, TheMenuReadsTheKeysTypedIntoItAndTheWaitingOnesStayThePr
          {{"p", EngineMode::Paused}, {"p", EngineMode::PlayingBack}}},
         {"type-ahead with no macro, Esc", false, "dir", {{"\x1b", EngineMode::Idle}}},
     };
-    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        bufferFeed = 1;
-        install({{f1Key, 0, keyWords(text)}});
         std::vector<uint16_t> read;
         size_t fed = 0;
         if (c.playing) {
-            pc.tapKey(Key::F1);
-            pc.wait(2);  // playback begins, then the buffer is filled
-            runTicks(0);
+            startPlayback();
             read = readKeys(4);
             fed = read.size() + pc.bufferedKeys().size();
         }
@@ -639,8 +650,7 @@ TEST_F(FedPlaybackTest, TheMenuReadsTheKeysTypedIntoItAndTheWaitingOnesStayThePr
         }
         const std::vector<uint16_t> expected =
             keyWords(c.playing ? text.substr(0, fed) + c.typeAhead + text.substr(fed) : c.typeAhead);
-        while (read.size() < expected.size() + 2 && (engineMode != EngineMode::Idle || !pc.bufferedKeys().empty()))
-            read.push_back(readKey());
+        readTheRest(read, expected.size());
         EXPECT_EQ(read, expected);
         EXPECT_EQ(pc.droppedKeyCount(), 0);
     }
@@ -649,12 +659,7 @@ TEST_F(FedPlaybackTest, TheMenuReadsTheKeysTypedIntoItAndTheWaitingOnesStayThePr
 // Keys typed into the menu and not read by it go behind the program's; when
 // they no longer all fit, the newest typed are lost, as with a full buffer.
 TEST_F(FedPlaybackTest, KeysTypedIntoTheMenuBeyondTheBuffersRoomAreTheNewestLost) {
-    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
-    bufferFeed = 1;
-    install({{f1Key, 0, keyWords(text)}});
-    pc.tapKey(Key::F1);
-    pc.wait(2);
-    runTicks(0);
+    startPlayback();
     std::vector<uint16_t> read = readKeys(4);
     pc.tapKey(Key::M, {Key::LeftCtrl, Key::LeftAlt});
     pc.wait(1);         // the feed fills the buffer again, then the popup opens
@@ -663,8 +668,7 @@ TEST_F(FedPlaybackTest, KeysTypedIntoTheMenuBeyondTheBuffersRoomAreTheNewestLost
     EXPECT_EQ(popupsOpened(), 1);
     const size_t fed = read.size() + 14;
     std::vector<uint16_t> expected = keyWords(text.substr(0, fed) + "X" + text.substr(fed));
-    while (read.size() < expected.size() + 2 && (engineMode != EngineMode::Idle || !pc.bufferedKeys().empty()))
-        read.push_back(readKey());
+    readTheRest(read, expected.size());
     EXPECT_EQ(read, expected);
 }
 
